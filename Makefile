@@ -1,0 +1,37 @@
+# The two commands: `make run` and `make test`. Both install what is missing first.
+BUILD ?= build
+SANITIZE ?= 0
+ifeq ($(SANITIZE),1)
+  BUILD := build-sanitize
+  CMAKE_FLAGS := -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+else
+  CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
+endif
+
+.PHONY: deps configure build run test bench clean
+
+deps:
+	@tools/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD)
+
+run: build
+	@tools/run-orvane $(BUILD)/orvane
+
+test: build
+ifeq ($(SANITIZE),1)
+	@cd $(BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -L unit
+else
+	@cd $(BUILD) && ctest --output-on-failure
+endif
+
+bench: build
+	@cmake --build $(BUILD) --target benchmarks
+	@bench/run-all $(BUILD)
+
+clean:
+	rm -rf build build-sanitize
