@@ -1,6 +1,52 @@
 #include "app/AppDelegate.h"
 
-AppDelegate::AppDelegate() = default;
-AppDelegate::~AppDelegate() = default;
-void AppDelegate::applicationDidFinishLaunching() {}
-void AppDelegate::applicationWillTerminate() {}
+#include "core/NotchViewModel.h"
+#include "network/NetworkInfo.h"
+#include "notch/NotchWindowManager.h"
+#include "platform/Workspace.h"
+#include "servers/PortScanner.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+namespace {
+NotchViewModel::Services productionServices(Workspace *workspace) {
+  NotchViewModel::Services s;
+  s.scanPorts = [] { return PortScanner::scan(); };
+  s.interfaces = [] { return NetworkInfo::allInterfaces(); };
+  s.observeWake = [workspace](QObject *context, std::function<void()> onWake) {
+    return QObject::connect(workspace, &Workspace::didWake, context, std::move(onWake));
+  };
+  return s;
+}
+}  // namespace
+
+AppDelegate::AppDelegate()
+    : m_workspace(std::make_unique<LinuxWorkspace>()),
+      m_model(std::make_unique<NotchViewModel>(productionServices(m_workspace.get()))) {}
+
+AppDelegate::~AppDelegate() {
+  m_windowManager.reset();
+  m_model.reset();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  // Ctrl+Q quits from any of the program's windows; text fields keep their
+  // own editing keys (undo, redo, cut, copy, paste, select all).
+  qGuiApp->installEventFilter(this);
+  m_windowManager = std::make_unique<NotchWindowManager>(m_model.get());
+  m_model->start();
+}
+
+void AppDelegate::applicationWillTerminate() { m_model->stop(); }
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Q && key->modifiers() == Qt::ControlModifier) {
+      QCoreApplication::quit();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}

@@ -1,13 +1,25 @@
 #include "app/AppDelegate.h"
 
 #include <QGuiApplication>
+#include <QQuickWindow>
+
+void qml_register_types_Orvane();
 
 int main(int argc, char *argv[]) {
+  // The island is small and mostly still: the software renderer draws it
+  // without a GPU context, which keeps the resident memory low.
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("orvane"));
+  QGuiApplication::setOrganizationName(QStringLiteral("orvane"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("orvane"));
+  // Windows are hidden and recreated when displays change; that is no reason to quit.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  qml_register_types_Orvane();
+
   AppDelegate delegate;
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
   delegate.applicationDidFinishLaunching();
-  int rc = app.exec();
-  delegate.applicationWillTerminate();
-  (void)rc;
+  app.exec();
   return 0;
 }
