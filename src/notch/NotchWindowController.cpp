@@ -1,6 +1,7 @@
 #include "notch/NotchWindowController.h"
 
 #include "core/NotchViewModel.h"
+#include "notch/NotchShape.h"
 #include "platform/X11Shape.h"
 
 #include <QQuickItem>
@@ -73,10 +74,13 @@ void NotchWindowController::applyShape() {
   QList<QRect> device;
   if (!logical.isEmpty())
     device.append(QRectF(logical.topLeft() * dpr, logical.size() * dpr).toAlignedRect());
-  // Without a compositor the transparent area would draw black: clip it too.
-  // An empty mask means "no mask" to Qt, so keep a 1 x 1 corner while collapsed.
-  if (m_clipDrawing)
-    m_view->setMask(logical.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(logical.toAlignedRect()));
+  // Without a compositor the transparent area would draw black: clip the drawn
+  // shape to the island's outline too. An empty mask means "no mask" to Qt, so
+  // keep a 1 x 1 corner while nothing is reported.
+  if (m_clipDrawing) {
+    const QPolygon outline = NotchShape::path(logical, kTopRadius, kBottomRadius).toFillPolygon().toPolygon();
+    m_view->setMask(logical.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(outline));
+  }
   // Set after the mask, which may reset the input shape along with the drawn one.
   X11Shape::setInputRegion(m_view.get(), device);
 }

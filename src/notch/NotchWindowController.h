@@ -21,6 +21,9 @@ class NotchWindowController : public QObject {
  public:
   static constexpr int kWidth = 720;
   static constexpr int kHeight = 520;
+  // The island's outline radii, as the root view draws them.
+  static constexpr qreal kTopRadius = 10;
+  static constexpr qreal kBottomRadius = 13;
 
   NotchWindowController(NotchViewModel *model, QScreen *screen, QQmlEngine *engine,
                         QObject *parent = nullptr);
