@@ -1,0 +1,218 @@
+#include "core/NotchViewModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtConcurrent>
+
+namespace {
+DevServer server(qint32 pid, int port, ServerKind kind = ServerKind::node,
+                 std::optional<double> cpu = 1.0) {
+  DevServer s;
+  s.pid = pid;
+  s.port = port;
+  s.command = ServerKinds::rawValue(kind);
+  s.kind = kind;
+  s.cpuPercent = cpu;
+  return s;
+}
+
+}  // namespace
+
+// Stands in for the desktop's "did wake" signal.
+class Waker : public QObject {
+  Q_OBJECT
+ Q_SIGNALS:
+  void woke();
+};
+
+namespace {
+// A model whose port scan, interfaces and wake signal come from the test.
+struct Fixture {
+  Waker waker;
+  QList<DevServer> scan;
+  QList<NetworkInterface> interfaces;
+  int scans = 0;
+  NotchViewModel::Services services() {
+    NotchViewModel::Services s;
+    s.scanPorts = [this] {
+      ++scans;
+      return QtFuture::makeReadyFuture(scan);
+    };
+    s.interfaces = [this] { return interfaces; };
+    s.observeWake = [this](QObject *ctx, std::function<void()> cb) {
+      return QObject::connect(&waker, &Waker::woke, ctx, std::move(cb));
+    };
+    return s;
+  }
+};
+
+void runPass(NotchViewModel &model) {
+  bool done = false;
+  QCoro::connect(model.refresh(), &model, [&] { done = true; });
+  QTRY_VERIFY(done);
+}
+}  // namespace
+
+class TestNotchViewModel : public QObject {
+  Q_OBJECT
+ private slots:
+  void initialValues() {
+    Fixture f;
+    NotchViewModel m(f.services());
+    QVERIFY(m.isLoading());
+    QVERIFY(!m.showAll() && !m.isExpanded() && !m.keepAwakeManual());
+    QCOMPARE(m.focusWorkMinutes(), 50);
+    QCOMPARE(m.focusBreakMinutes(), 10);
+    QCOMPARE(m.historyLength(), 30);
+    QVERIFY(!m.localIP() && !m.publicIP());
+    QVERIFY(!m.hostname().isEmpty());
+  }
+
+  // The visible list drops kind `other` unless show-all; conflicts follow the
+  // visible list only; one process on one port twice is no conflict.
+  void recompute_data() {
+    QTest::addColumn<QList<DevServer>>("all");
+    QTest::addColumn<bool>("showAll");
+    QTest::addColumn<int>("visible");
+    QTest::addColumn<QList<int>>("conflicts");
+    QTest::newRow("only other, hidden")
+        << QList<DevServer>{server(1, 22, ServerKind::other)} << false << 0 << QList<int>{};
+    QTest::newRow("only other, show all")
+        << QList<DevServer>{server(1, 22, ServerKind::other)} << true << 1 << QList<int>{};
+    QTest::newRow("two processes one port")
+        << QList<DevServer>{server(1, 3000), server(2, 3000)} << false << 2 << QList<int>{3000};
+    QTest::newRow("one process twice on a port")
+        << QList<DevServer>{server(1, 3000), server(1, 3000)} << false << 2 << QList<int>{};
+    QTest::newRow("dev server and other, hidden")
+        << QList<DevServer>{server(1, 8080), server(2, 8080, ServerKind::other)} << false << 1
+        << QList<int>{};
+    QTest::newRow("dev server and other, show all")
+        << QList<DevServer>{server(1, 8080), server(2, 8080, ServerKind::other)} << true << 2
+        << QList<int>{8080};
+  }
+  void recompute() {
+    QFETCH(QList<DevServer>, all);
+    QFETCH(bool, showAll);
+    QFETCH(int, visible);
+    QFETCH(QList<int>, conflicts);
+    Fixture f;
+    NotchViewModel m(f.services());
+    m.setAllServers(all);
+    m.setShowAll(showAll);
+    m.recompute();
+    QCOMPARE(m.servers().size(), visible);
+    QCOMPARE(m.conflictingPorts(), PortSet(conflicts.begin(), conflicts.end()));
+  }
+
+  void toggleShowAllRecomputesAtOnce() {
+    Fixture f;
+    NotchViewModel m(f.services());
+    m.setAllServers({server(1, 22, ServerKind::other), server(2, 3000)});
+    m.recompute();
+    QCOMPARE(m.servers().size(), 1);
+    m.toggleShowAll();
+    QCOMPARE(m.servers().size(), 2);
+    QCOMPARE(m.serverList()->count(), 2);
+  }
+
+  void cpuHistory() {
+    Fixture f;
+    NotchViewModel m(f.services());
+    // Missing CPU counts as 0; two records of one process add one sample.
+    m.setAllServers({server(7, 3000, ServerKind::node, std::nullopt), server(7, 3001)});
+    m.recordCPUHistory();
+    QCOMPARE(m.cpuHistory().value(7), QList<double>{0});
+    // The 31st pass keeps the last 30 samples.
+    m.setAllServers({server(7, 3000, ServerKind::node, 5.0)});
+    for (int i = 0; i < 30; ++i) m.recordCPUHistory();
+    QCOMPARE(m.cpuHistory().value(7).size(), 30);
+    QCOMPARE(m.cpuHistory().value(7).first(), 5.0);
+    // A process that stops listening loses its history.
+    m.setAllServers({server(8, 4000)});
+    m.recordCPUHistory();
+    QVERIFY(!m.cpuHistory().contains(7));
+    QCOMPARE(m.cpuHistory().value(8).size(), 1);
+  }
+
+  void refreshStoresScanAndAddress() {
+    Fixture f;
+    f.scan = {server(1, 5173, ServerKind::vite)};
+    f.interfaces = {{"wlan0", "192.168.1.20"}, {"docker0", "172.17.0.1"}};
+    NotchViewModel m(f.services());
+    runPass(m);
+    QVERIFY(!m.isLoading());
+    QCOMPARE(m.allServers(), f.scan);
+    QCOMPARE(*m.localIP(), QStringLiteral("192.168.1.20"));
+    QCOMPARE(*m.lanURL(f.scan.first()), QStringLiteral("http://192.168.1.20:5173"));
+    // No interfaces: no local address and no LAN URL.
+    f.interfaces.clear();
+    runPass(m);
+    QVERIFY(!m.localIP());
+    QVERIFY(!m.lanURL(f.scan.first()));
+  }
+
+  // A pass that finds the same as before notifies nobody.
+  void unchangedRefreshNotifiesNothing() {
+    Fixture f;
+    f.scan = {server(1, 3000), server(2, 3000)};
+    f.interfaces = {{"eth0", "10.0.0.2"}};
+    NotchViewModel m(f.services());
+    QAbstractItemModelTester tester(m.serverList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    runPass(m);
+    QSignalSpy servers(&m, &NotchViewModel::serversChanged);
+    QSignalSpy all(&m, &NotchViewModel::allServersChanged);
+    QSignalSpy conflicts(&m, &NotchViewModel::conflictingPortsChanged);
+    QSignalSpy ip(&m, &NotchViewModel::localIPChanged);
+    QSignalSpy ifaces(&m, &NotchViewModel::networkInterfacesChanged);
+    QSignalSpy loading(&m, &NotchViewModel::isLoadingChanged);
+    QSignalSpy rows(m.serverList(), &QAbstractItemModel::dataChanged);
+    // The CPU history grows by one sample each pass, by design.
+    f.scan = {server(1, 3000, ServerKind::node, 1.0), server(2, 3000, ServerKind::node, 1.0)};
+    runPass(m);
+    QCOMPARE(servers.count() + all.count() + conflicts.count() + ip.count() + ifaces.count() +
+                 loading.count() + rows.count(),
+             0);
+  }
+
+  void startTwiceStartsOneLoop() {
+    Fixture f;
+    NotchViewModel m(f.services());
+    m.start();
+    m.start();
+    QTRY_COMPARE(f.scans, 1);
+    QTest::qWait(50);
+    QCOMPARE(f.scans, 1);  // the next pass waits 10 s
+    m.stop();
+    QVERIFY(!m.isStarted());
+  }
+
+  // Opening runs one extra pass; an unchanged flag runs nothing.
+  void expansionRefreshesOnRealTransitions() {
+    Fixture f;
+    NotchViewModel m(f.services());
+    m.setExpanded(true);
+    QTRY_COMPARE(f.scans, 1);
+    m.setExpanded(true);
+    m.setExpanded(false);
+    QTest::qWait(20);
+    QCOMPARE(f.scans, 1);
+    QVERIFY(!m.isExpanded());
+  }
+
+  void wakeRunsUsagePollUntilStopped() {
+    Fixture f;
+    NotchViewModel m(f.services());
+    QSignalSpy handled(&m, &NotchViewModel::wakeHandled);
+    m.start();
+    Q_EMIT f.waker.woke();
+    QTRY_COMPARE(handled.count(), 1);
+    m.stop();
+    Q_EMIT f.waker.woke();  // the observer went with stop()
+    QTest::qWait(20);
+    QCOMPARE(handled.count(), 1);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestNotchViewModel)
+#include "tst_notchviewmodel.moc"
