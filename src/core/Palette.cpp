@@ -5,8 +5,8 @@ Palette::Palette(const Hex &colours) {
 }
 
 const QStringList &Palette::fieldNames() {
-  static const QStringList names{"fg",   "dim",   "comment", "blue",   "purple", "green",
-                                 "cyan", "teal",  "amber",   "orange", "red",    "accent"};
+  static const QStringList names{"fg",   "dim",  "comment", "blue",   "purple", "green",
+                                 "cyan", "teal", "amber",   "orange", "red",    "accent"};
   return names;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QColor>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 #include <array>
 
 // The twelve named colours every view draws with. QML reads them as properties

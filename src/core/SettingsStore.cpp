@@ -100,15 +100,10 @@ QVariant storedList(const QStringList &items) {
 }
 
 template <class E>
-  requires std::is_enum_v<E>
-QVariant storedForm(E value) {
-  return SettingsTypes::rawValue(value);
-}
+requires std::is_enum_v<E> QVariant storedForm(E value) { return SettingsTypes::rawValue(value); }
 QVariant storedForm(bool value) { return value; }
 QVariant storedForm(const QStringList &value) { return storedList(value); }
-QVariant storedForm(const QList<PanelTab> &value) {
-  return storedList(SettingsTypes::rawValues(value));
-}
+QVariant storedForm(const QList<PanelTab> &value) { return storedList(SettingsTypes::rawValues(value)); }
 
 }  // namespace
 
@@ -139,6 +134,9 @@ SettingsStore::~SettingsStore() = default;
 // Each key on its own: a bad value costs only its own field its stored choice.
 void SettingsStore::load() {
   auto stored = [this](const char *key) { return m_settings->value(QString::fromLatin1(key)); };
+  auto storedTabs = [&](const char *key) {
+    return parseTabs(readStringArray(stored(key)).value_or(QStringList{}));
+  };
 
   m_gitFolders = readStringArray(stored(kGitFolders)).value_or(QStringList{});
   m_compactMode = readChoice(stored(kCompactMode), CompactMode::servers);
@@ -147,10 +145,10 @@ void SettingsStore::load() {
 
   // A stored set that disables every tab would leave an empty tab bar; it
   // cannot come from this store, so it is treated as unreadable.
-  QList<PanelTab> disabled = asTabSet(parseTabs(readStringArray(stored(kDisabledTabs)).value_or(QStringList{})));
+  const QList<PanelTab> disabled = asTabSet(storedTabs(kDisabledTabs));
   m_disabledTabs = disablesEveryTab(disabled) ? QList<PanelTab>{} : disabled;
 
-  m_tabOrder = completeOrder(parseTabs(readStringArray(stored(kTabOrder)).value_or(QStringList{})));
+  m_tabOrder = completeOrder(storedTabs(kTabOrder));
   m_secondEarStyle = readChoice(stored(kSecondEarStyle), SecondEarStyle::badge);
   m_secondEarSide = readChoice(stored(kSecondEarSide), SecondEarSide::left);
   m_displayMode = readChoice(stored(kDisplayMode), NotchDisplayMode::builtin);
@@ -159,8 +157,7 @@ void SettingsStore::load() {
 // The key is written on every assignment, equal or not; only a real change
 // notifies. Written first, so an observer that reads the file sees the new value.
 template <class T>
-void SettingsStore::assign(T &field, const T &value, const char *key,
-                           void (SettingsStore::*changed)()) {
+void SettingsStore::assign(T &field, const T &value, const char *key, void (SettingsStore::*changed)()) {
   const bool differs = !(field == value);
   field = value;
   write(key, storedForm(field));

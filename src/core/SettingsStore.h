@@ -1,11 +1,12 @@
 #pragma once
 
-#include "core/SettingsTypes.h"
+#include <QtQml/qqmlregistration.h>
 
 #include <QObject>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
+
+#include "core/SettingsTypes.h"
 
 class QJSEngine;
 class QQmlEngine;
@@ -38,10 +39,13 @@ class SettingsStore : public QObject {
   Q_PROPERTY(QString compactMode READ compactModeRaw WRITE setCompactModeRaw NOTIFY compactModeChanged)
   Q_PROPERTY(QString terminalApp READ terminalAppRaw WRITE setTerminalAppRaw NOTIFY terminalAppChanged)
   Q_PROPERTY(bool keepAwakeAuto READ keepAwakeAuto WRITE setKeepAwakeAuto NOTIFY keepAwakeAutoChanged)
-  Q_PROPERTY(QStringList disabledTabs READ disabledTabsRaw WRITE setDisabledTabsRaw NOTIFY disabledTabsChanged)
+  Q_PROPERTY(
+      QStringList disabledTabs READ disabledTabsRaw WRITE setDisabledTabsRaw NOTIFY disabledTabsChanged)
   Q_PROPERTY(QStringList tabOrder READ tabOrderRaw WRITE setTabOrderRaw NOTIFY tabOrderChanged)
-  Q_PROPERTY(QString secondEarStyle READ secondEarStyleRaw WRITE setSecondEarStyleRaw NOTIFY secondEarStyleChanged)
-  Q_PROPERTY(QString secondEarSide READ secondEarSideRaw WRITE setSecondEarSideRaw NOTIFY secondEarSideChanged)
+  Q_PROPERTY(
+      QString secondEarStyle READ secondEarStyleRaw WRITE setSecondEarStyleRaw NOTIFY secondEarStyleChanged)
+  Q_PROPERTY(
+      QString secondEarSide READ secondEarSideRaw WRITE setSecondEarSideRaw NOTIFY secondEarSideChanged)
   Q_PROPERTY(QString displayMode READ displayModeRaw WRITE setDisplayModeRaw NOTIFY displayModeChanged)
 
  public:

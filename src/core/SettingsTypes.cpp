@@ -9,39 +9,60 @@ namespace SettingsTypes {
 
 QString rawValue(PanelTab tab) {
   switch (tab) {
-    case PanelTab::servers: return QStringLiteral("servers");
-    case PanelTab::run: return QStringLiteral("run");
-    case PanelTab::network: return QStringLiteral("network");
-    case PanelTab::claude: return QStringLiteral("claude");
-    case PanelTab::git: return QStringLiteral("git");
-    case PanelTab::ssh: return QStringLiteral("ssh");
-    case PanelTab::focus: return QStringLiteral("focus");
+    case PanelTab::servers:
+      return QStringLiteral("servers");
+    case PanelTab::run:
+      return QStringLiteral("run");
+    case PanelTab::network:
+      return QStringLiteral("network");
+    case PanelTab::claude:
+      return QStringLiteral("claude");
+    case PanelTab::git:
+      return QStringLiteral("git");
+    case PanelTab::ssh:
+      return QStringLiteral("ssh");
+    case PanelTab::focus:
+      return QStringLiteral("focus");
   }
   return {};
 }
 
 QString title(PanelTab tab) {
   switch (tab) {
-    case PanelTab::servers: return QStringLiteral("Servers");
-    case PanelTab::run: return QStringLiteral("Run");
-    case PanelTab::network: return QStringLiteral("Network");
-    case PanelTab::claude: return QStringLiteral("Claude");
-    case PanelTab::git: return QStringLiteral("Git");
-    case PanelTab::ssh: return QStringLiteral("SSH");
-    case PanelTab::focus: return QStringLiteral("Focus");
+    case PanelTab::servers:
+      return QStringLiteral("Servers");
+    case PanelTab::run:
+      return QStringLiteral("Run");
+    case PanelTab::network:
+      return QStringLiteral("Network");
+    case PanelTab::claude:
+      return QStringLiteral("Claude");
+    case PanelTab::git:
+      return QStringLiteral("Git");
+    case PanelTab::ssh:
+      return QStringLiteral("SSH");
+    case PanelTab::focus:
+      return QStringLiteral("Focus");
   }
   return {};
 }
 
 QString symbol(PanelTab tab) {
   switch (tab) {
-    case PanelTab::servers: return QStringLiteral("server.rack");
-    case PanelTab::run: return QStringLiteral("play.fill");
-    case PanelTab::network: return QStringLiteral("wifi");
-    case PanelTab::claude: return QStringLiteral("sparkles");
-    case PanelTab::git: return QStringLiteral("arrow.triangle.branch");
-    case PanelTab::ssh: return QStringLiteral("terminal.fill");
-    case PanelTab::focus: return QStringLiteral("timer");
+    case PanelTab::servers:
+      return QStringLiteral("server.rack");
+    case PanelTab::run:
+      return QStringLiteral("play.fill");
+    case PanelTab::network:
+      return QStringLiteral("wifi");
+    case PanelTab::claude:
+      return QStringLiteral("sparkles");
+    case PanelTab::git:
+      return QStringLiteral("arrow.triangle.branch");
+    case PanelTab::ssh:
+      return QStringLiteral("terminal.fill");
+    case PanelTab::focus:
+      return QStringLiteral("timer");
   }
   return {};
 }
@@ -54,18 +75,24 @@ QList<PanelTab> allCases<PanelTab>() {
 
 QString rawValue(CompactMode mode) {
   switch (mode) {
-    case CompactMode::servers: return QStringLiteral("servers");
-    case CompactMode::claude: return QStringLiteral("claude");
-    case CompactMode::git: return QStringLiteral("git");
+    case CompactMode::servers:
+      return QStringLiteral("servers");
+    case CompactMode::claude:
+      return QStringLiteral("claude");
+    case CompactMode::git:
+      return QStringLiteral("git");
   }
   return {};
 }
 
 QString label(CompactMode mode) {
   switch (mode) {
-    case CompactMode::servers: return QStringLiteral("Dev servers");
-    case CompactMode::claude: return QStringLiteral("Claude usage");
-    case CompactMode::git: return QStringLiteral("Git status");
+    case CompactMode::servers:
+      return QStringLiteral("Dev servers");
+    case CompactMode::claude:
+      return QStringLiteral("Claude usage");
+    case CompactMode::git:
+      return QStringLiteral("Git status");
   }
   return {};
 }
@@ -77,20 +104,28 @@ QList<CompactMode> allCases<CompactMode>() {
 
 QString rawValue(TerminalChoice choice) {
   switch (choice) {
-    case TerminalChoice::systemDefault: return QStringLiteral("default");
-    case TerminalChoice::terminal: return QStringLiteral("terminal");
-    case TerminalChoice::iterm: return QStringLiteral("iterm");
-    case TerminalChoice::warp: return QStringLiteral("warp");
+    case TerminalChoice::systemDefault:
+      return QStringLiteral("default");
+    case TerminalChoice::terminal:
+      return QStringLiteral("terminal");
+    case TerminalChoice::iterm:
+      return QStringLiteral("iterm");
+    case TerminalChoice::warp:
+      return QStringLiteral("warp");
   }
   return {};
 }
 
 QString label(TerminalChoice choice) {
   switch (choice) {
-    case TerminalChoice::systemDefault: return QStringLiteral("Default");
-    case TerminalChoice::terminal: return QStringLiteral("Terminal");
-    case TerminalChoice::iterm: return QStringLiteral("iTerm");
-    case TerminalChoice::warp: return QStringLiteral("Warp");
+    case TerminalChoice::systemDefault:
+      return QStringLiteral("Default");
+    case TerminalChoice::terminal:
+      return QStringLiteral("Terminal");
+    case TerminalChoice::iterm:
+      return QStringLiteral("iTerm");
+    case TerminalChoice::warp:
+      return QStringLiteral("Warp");
   }
   return {};
 }
@@ -103,18 +138,24 @@ QList<TerminalChoice> allCases<TerminalChoice>() {
 
 QString rawValue(SecondEarStyle style) {
   switch (style) {
-    case SecondEarStyle::badge: return QStringLiteral("badge");
-    case SecondEarStyle::notch: return QStringLiteral("notch");
-    case SecondEarStyle::island: return QStringLiteral("island");
+    case SecondEarStyle::badge:
+      return QStringLiteral("badge");
+    case SecondEarStyle::notch:
+      return QStringLiteral("notch");
+    case SecondEarStyle::island:
+      return QStringLiteral("island");
   }
   return {};
 }
 
 QString label(SecondEarStyle style) {
   switch (style) {
-    case SecondEarStyle::badge: return QStringLiteral("Badge");
-    case SecondEarStyle::notch: return QStringLiteral("Notch");
-    case SecondEarStyle::island: return QStringLiteral("Island");
+    case SecondEarStyle::badge:
+      return QStringLiteral("Badge");
+    case SecondEarStyle::notch:
+      return QStringLiteral("Notch");
+    case SecondEarStyle::island:
+      return QStringLiteral("Island");
   }
   return {};
 }
@@ -126,16 +167,20 @@ QList<SecondEarStyle> allCases<SecondEarStyle>() {
 
 QString rawValue(SecondEarSide side) {
   switch (side) {
-    case SecondEarSide::left: return QStringLiteral("left");
-    case SecondEarSide::right: return QStringLiteral("right");
+    case SecondEarSide::left:
+      return QStringLiteral("left");
+    case SecondEarSide::right:
+      return QStringLiteral("right");
   }
   return {};
 }
 
 QString label(SecondEarSide side) {
   switch (side) {
-    case SecondEarSide::left: return QStringLiteral("Left");
-    case SecondEarSide::right: return QStringLiteral("Right");
+    case SecondEarSide::left:
+      return QStringLiteral("Left");
+    case SecondEarSide::right:
+      return QStringLiteral("Right");
   }
   return {};
 }
@@ -147,16 +192,20 @@ QList<SecondEarSide> allCases<SecondEarSide>() {
 
 QString rawValue(NotchDisplayMode mode) {
   switch (mode) {
-    case NotchDisplayMode::builtin: return QStringLiteral("builtin");
-    case NotchDisplayMode::all: return QStringLiteral("all");
+    case NotchDisplayMode::builtin:
+      return QStringLiteral("builtin");
+    case NotchDisplayMode::all:
+      return QStringLiteral("all");
   }
   return {};
 }
 
 QString label(NotchDisplayMode mode) {
   switch (mode) {
-    case NotchDisplayMode::builtin: return QStringLiteral("Built-in only");
-    case NotchDisplayMode::all: return QStringLiteral("All displays");
+    case NotchDisplayMode::builtin:
+      return QStringLiteral("Built-in only");
+    case NotchDisplayMode::all:
+      return QStringLiteral("All displays");
   }
   return {};
 }

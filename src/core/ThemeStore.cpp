@@ -1,9 +1,9 @@
 #include "core/ThemeStore.h"
 
-#include "core/SettingsStore.h"
-
 #include <QJSEngine>
 #include <QSettings>
+
+#include "core/SettingsStore.h"
 
 namespace {
 
@@ -28,24 +28,36 @@ namespace Themes {
 
 QString rawValue(AppTheme theme) {
   switch (theme) {
-    case AppTheme::tokyoNight: return QStringLiteral("tokyoNight");
-    case AppTheme::synthwave: return QStringLiteral("synthwave");
-    case AppTheme::cyberpunk: return QStringLiteral("cyberpunk");
-    case AppTheme::neonLime: return QStringLiteral("neonLime");
-    case AppTheme::monokai: return QStringLiteral("monokai");
-    case AppTheme::catppuccin: return QStringLiteral("catppuccin");
+    case AppTheme::tokyoNight:
+      return QStringLiteral("tokyoNight");
+    case AppTheme::synthwave:
+      return QStringLiteral("synthwave");
+    case AppTheme::cyberpunk:
+      return QStringLiteral("cyberpunk");
+    case AppTheme::neonLime:
+      return QStringLiteral("neonLime");
+    case AppTheme::monokai:
+      return QStringLiteral("monokai");
+    case AppTheme::catppuccin:
+      return QStringLiteral("catppuccin");
   }
   return {};
 }
 
 QString label(AppTheme theme) {
   switch (theme) {
-    case AppTheme::tokyoNight: return QStringLiteral("Tokyo Night");
-    case AppTheme::synthwave: return QStringLiteral("Synthwave");
-    case AppTheme::cyberpunk: return QStringLiteral("Cyberpunk");
-    case AppTheme::neonLime: return QStringLiteral("Neon Lime");
-    case AppTheme::monokai: return QStringLiteral("Monokai");
-    case AppTheme::catppuccin: return QStringLiteral("Catppuccin");
+    case AppTheme::tokyoNight:
+      return QStringLiteral("Tokyo Night");
+    case AppTheme::synthwave:
+      return QStringLiteral("Synthwave");
+    case AppTheme::cyberpunk:
+      return QStringLiteral("Cyberpunk");
+    case AppTheme::neonLime:
+      return QStringLiteral("Neon Lime");
+    case AppTheme::monokai:
+      return QStringLiteral("Monokai");
+    case AppTheme::catppuccin:
+      return QStringLiteral("Catppuccin");
   }
   return {};
 }
@@ -56,23 +68,23 @@ QString label(AppTheme theme) {
 Palette palette(AppTheme theme) {
   switch (theme) {
     case AppTheme::tokyoNight:
-      return Palette({0xC0CAF5, 0x9AA5CE, 0x565F89, 0x7AA2F7, 0xBB9AF7, 0x9ECE6A, 0x7DCFFF,
-                      0x2AC3DE, 0xE0AF68, 0xFF9E64, 0xF7768E, 0x7AA2F7});
+      return Palette({0xC0CAF5, 0x9AA5CE, 0x565F89, 0x7AA2F7, 0xBB9AF7, 0x9ECE6A, 0x7DCFFF, 0x2AC3DE,
+                      0xE0AF68, 0xFF9E64, 0xF7768E, 0x7AA2F7});
     case AppTheme::synthwave:
-      return Palette({0xF6F0FF, 0xA599E9, 0x6B5B95, 0x36A3FF, 0xB967FF, 0x05FFA1, 0x05D9E8,
-                      0x05D9E8, 0xFFD319, 0xFF8B39, 0xFE4450, 0xFF2E97});
+      return Palette({0xF6F0FF, 0xA599E9, 0x6B5B95, 0x36A3FF, 0xB967FF, 0x05FFA1, 0x05D9E8, 0x05D9E8,
+                      0xFFD319, 0xFF8B39, 0xFE4450, 0xFF2E97});
     case AppTheme::cyberpunk:
-      return Palette({0xF0F6FC, 0x8B98A5, 0x566B7B, 0x05D9E8, 0xD300C5, 0x00FF9F, 0x00F0FF,
-                      0x00F0FF, 0xFCEE0A, 0xFF9F1C, 0xFF003C, 0xFCEE0A});
+      return Palette({0xF0F6FC, 0x8B98A5, 0x566B7B, 0x05D9E8, 0xD300C5, 0x00FF9F, 0x00F0FF, 0x00F0FF,
+                      0xFCEE0A, 0xFF9F1C, 0xFF003C, 0xFCEE0A});
     case AppTheme::neonLime:
-      return Palette({0xEAFFEA, 0x7EC98F, 0x5F8C6B, 0x22D3EE, 0xFF2EC4, 0x39FF14, 0x00FFD5,
-                      0x00FFD5, 0xEAFF00, 0xFF6B1A, 0xFF1E5A, 0x9DFF00});
+      return Palette({0xEAFFEA, 0x7EC98F, 0x5F8C6B, 0x22D3EE, 0xFF2EC4, 0x39FF14, 0x00FFD5, 0x00FFD5,
+                      0xEAFF00, 0xFF6B1A, 0xFF1E5A, 0x9DFF00});
     case AppTheme::monokai:
-      return Palette({0xF8F8F2, 0xC9C7BD, 0x75715E, 0x66D9EF, 0xAE81FF, 0xA6E22E, 0x66D9EF,
-                      0x66D9EF, 0xE6DB74, 0xFD971F, 0xF92672, 0xA6E22E});
+      return Palette({0xF8F8F2, 0xC9C7BD, 0x75715E, 0x66D9EF, 0xAE81FF, 0xA6E22E, 0x66D9EF, 0x66D9EF,
+                      0xE6DB74, 0xFD971F, 0xF92672, 0xA6E22E});
     case AppTheme::catppuccin:
-      return Palette({0xCDD6F4, 0xA6ADC8, 0x6C7086, 0x89B4FA, 0xCBA6F7, 0xA6E3A1, 0x94E2D5,
-                      0x94E2D5, 0xF9E2AF, 0xFAB387, 0xF38BA8, 0xCBA6F7});
+      return Palette({0xCDD6F4, 0xA6ADC8, 0x6C7086, 0x89B4FA, 0xCBA6F7, 0xA6E3A1, 0x94E2D5, 0x94E2D5,
+                      0xF9E2AF, 0xFAB387, 0xF38BA8, 0xCBA6F7});
   }
   return palette(AppTheme::synthwave);
 }

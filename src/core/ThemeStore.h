@@ -1,13 +1,14 @@
 #pragma once
 
-#include "core/Palette.h"
+#include <QtQml/qqmlregistration.h>
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
+
+#include "core/Palette.h"
 
 class QJSEngine;
 class QQmlEngine;

@@ -43,12 +43,25 @@ QString unescapeValue(const QString &value) {
     }
     const QChar next = value[i + 1];
     switch (next.unicode()) {
-      case 's': out += u' '; break;
-      case 'n': out += u'\n'; break;
-      case 't': out += u'\t'; break;
-      case 'r': out += u'\r'; break;
-      case '\\': out += u'\\'; break;
-      default: out += c; out += next; break;
+      case 's':
+        out += u' ';
+        break;
+      case 'n':
+        out += u'\n';
+        break;
+      case 't':
+        out += u'\t';
+        break;
+      case 'r':
+        out += u'\r';
+        break;
+      case '\\':
+        out += u'\\';
+        break;
+      default:
+        out += c;
+        out += next;
+        break;
     }
     ++i;
   }
@@ -100,8 +113,10 @@ std::optional<QStringList> splitExec(const QString &exec) {
       word.clear();
       inWord = false;
     } else {
-      if (c == u'"') quoted = true;
-      else word += c;
+      if (c == u'"')
+        quoted = true;
+      else
+        word += c;
       inWord = true;
     }
   }
@@ -137,9 +152,12 @@ QString expandWord(const QString &word, const QList<QUrl> &urls) {
       continue;
     }
     const QChar code = word[++i];
-    if (code == u'%') out += u'%';
-    else if (code == u'f' && !urls.isEmpty()) out += asPath(urls.first());
-    else if (code == u'u' && !urls.isEmpty()) out += asUrl(urls.first());
+    if (code == u'%')
+      out += u'%';
+    else if (code == u'f' && !urls.isEmpty())
+      out += asPath(urls.first());
+    else if (code == u'u' && !urls.isEmpty())
+      out += asUrl(urls.first());
   }
   return out;
 }
@@ -170,15 +188,13 @@ QString folderAmong(const QList<QUrl> &urls) {
 
 }  // namespace
 
-LinuxWorkspace::LinuxWorkspace(QDBusConnection systemBus, QStringList applicationDirs,
-                               QObject *parent)
+LinuxWorkspace::LinuxWorkspace(QDBusConnection systemBus, QStringList applicationDirs, QObject *parent)
     : Workspace(parent), m_applicationDirs(std::move(applicationDirs)) {
   // Bound to logind's bus name, so only logind itself (not any client on the
   // bus that emits a signal of the same name) can report a wake.
-  systemBus.connect(QStringLiteral("org.freedesktop.login1"),
-                    QStringLiteral("/org/freedesktop/login1"),
-                    QStringLiteral("org.freedesktop.login1.Manager"),
-                    QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
+  systemBus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                    QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+                    SLOT(onPrepareForSleep(bool)));
 }
 
 void LinuxWorkspace::openUrl(const QUrl &url) {
@@ -204,8 +220,7 @@ std::optional<DesktopApp> LinuxWorkspace::applicationForIdentifier(const QString
 void LinuxWorkspace::openWithApplication(const QList<QUrl> &urls, const DesktopApp &app,
                                          bool asTerminalCommand) {
   for (const Launch &launch : launchesFor(app, urls, asTerminalCommand)) {
-    const QString dir =
-        launch.workingDirectory.isEmpty() ? QDir::homePath() : launch.workingDirectory;
+    const QString dir = launch.workingDirectory.isEmpty() ? QDir::homePath() : launch.workingDirectory;
     QProcess::startDetached(launch.arguments.first(), launch.arguments.mid(1), dir);
   }
 }
@@ -229,8 +244,7 @@ std::optional<DesktopApp> LinuxWorkspace::readDesktopEntry(const QString &path, 
   if (!words || !canRun(words->first())) return std::nullopt;
   const QString tryExec = keys.value(QStringLiteral("TryExec"));
   if (!tryExec.isEmpty() && !canRun(tryExec)) return std::nullopt;
-  return DesktopApp{id, QFileInfo(path).absoluteFilePath(), keys.value(QStringLiteral("Name")),
-                    exec};
+  return DesktopApp{id, QFileInfo(path).absoluteFilePath(), keys.value(QStringLiteral("Name")), exec};
 }
 
 std::optional<QStringList> LinuxWorkspace::expandExec(const QString &exec, const QList<QUrl> &urls) {
@@ -254,8 +268,7 @@ std::optional<QStringList> LinuxWorkspace::expandExec(const QString &exec, const
   return out;
 }
 
-QList<LinuxWorkspace::Launch> LinuxWorkspace::launchesFor(const DesktopApp &app,
-                                                          const QList<QUrl> &urls,
+QList<LinuxWorkspace::Launch> LinuxWorkspace::launchesFor(const DesktopApp &app, const QList<QUrl> &urls,
                                                           bool asTerminalCommand) {
   if (asTerminalCommand) {
     std::optional<QStringList> arguments = expandExec(app.exec, {});

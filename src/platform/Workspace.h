@@ -64,8 +64,7 @@ class LinuxWorkspace : public Workspace {
 
   void openUrl(const QUrl &url) override;
   std::optional<DesktopApp> applicationForIdentifier(const QString &identifier) const override;
-  void openWithApplication(const QList<QUrl> &urls, const DesktopApp &app,
-                           bool asTerminalCommand) override;
+  void openWithApplication(const QList<QUrl> &urls, const DesktopApp &app, bool asTerminalCommand) override;
   void setClipboardText(const QString &text) override;
 
   // Desktop ids that stand for a bundle identifier, most preferred first.
@@ -78,8 +77,7 @@ class LinuxWorkspace : public Workspace {
   // %% a percent sign; every other code is dropped. Nothing for a malformed line.
   static std::optional<QStringList> expandExec(const QString &exec, const QList<QUrl> &urls);
   // The processes to start for openWithApplication.
-  static QList<Launch> launchesFor(const DesktopApp &app, const QList<QUrl> &urls,
-                                   bool asTerminalCommand);
+  static QList<Launch> launchesFor(const DesktopApp &app, const QList<QUrl> &urls, bool asTerminalCommand);
 
  private Q_SLOTS:
   void onPrepareForSleep(bool starting);
