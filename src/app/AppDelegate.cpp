@@ -4,7 +4,9 @@
 #include "network/NetworkInfo.h"
 #include "notch/NotchWindowManager.h"
 #include "platform/Workspace.h"
+#include "core/SettingsStore.h"
 #include "servers/PortScanner.h"
+#include "servers/PowerManager.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,6 +19,8 @@ NotchViewModel::Services productionServices(Workspace *workspace) {
   s.observeWake = [workspace](QObject *context, std::function<void()> onWake) {
     return QObject::connect(workspace, &Workspace::didWake, context, std::move(onWake));
   };
+  s.applyKeepAwake = [](bool active, const QString &reason) { PowerManager::shared().apply(active, reason); };
+  s.keepAwakeAuto = [] { return SettingsStore::shared().keepAwakeAuto(); };
   return s;
 }
 }  // namespace
@@ -35,6 +39,11 @@ void AppDelegate::applicationDidFinishLaunching() {
   // own editing keys (undo, redo, cut, copy, paste, select all).
   qGuiApp->installEventFilter(this);
   m_windowManager = std::make_unique<NotchWindowManager>(m_model.get());
+  // The automatic keep-awake follows the setting at once, not at the next pass.
+  connect(&SettingsStore::shared(), &SettingsStore::keepAwakeAutoChanged, m_model.get(), [this] {
+    Q_EMIT m_model->keepAwakeChanged();
+    m_model->applyKeepAwake();
+  });
   m_model->start();
 }
 

@@ -1,6 +1,8 @@
 #include "core/NotchViewModel.h"
 
 
+#include "servers/KeepAwake.h"
+
 #include <QSysInfo>
 #include <qcoro/qcorofuture.h>
 
@@ -14,6 +16,8 @@ NotchViewModel::NotchViewModel(Services services, QObject *parent)
   // The list views read the keyed model; it follows `servers` by diffing.
   connect(this, &NotchViewModel::serversChanged, this,
           [this] { m_serverList.setItems(m_servers); });
+  connect(this, &NotchViewModel::keepAwakeManualChanged, this, &NotchViewModel::keepAwakeChanged);
+  connect(this, &NotchViewModel::allServersChanged, this, &NotchViewModel::keepAwakeChanged);
 }
 
 NotchViewModel::~NotchViewModel() { stop(); }
@@ -59,7 +63,27 @@ QCoro::Task<> NotchViewModel::refresh() {
                                            : std::optional<QString>(m_networkInterfaces.first().ip));
   recordCPUHistory();
   recompute();
+  applyKeepAwake();
   if (m_isLoading) setIsLoading(false);
+}
+
+bool NotchViewModel::keepAwakeActive() const {
+  return KeepAwake::evaluate(m_keepAwakeManual, m_services.keepAwakeAuto(), m_allServers).active;
+}
+
+QString NotchViewModel::keepAwakeReason() const {
+  return KeepAwake::evaluate(m_keepAwakeManual, m_services.keepAwakeAuto(), m_allServers).reason;
+}
+
+void NotchViewModel::applyKeepAwake() {
+  if (!m_services.applyKeepAwake) return;
+  const KeepAwakeState state = KeepAwake::evaluate(m_keepAwakeManual, m_services.keepAwakeAuto(), m_allServers);
+  m_services.applyKeepAwake(state.active, state.reason);
+}
+
+void NotchViewModel::toggleKeepAwake() {
+  setKeepAwakeManual(!m_keepAwakeManual);
+  applyKeepAwake();
 }
 
 void NotchViewModel::recompute() {

@@ -34,6 +34,8 @@ class NotchViewModel : public QObject {
   Q_PROPERTY(int conflictCount READ conflictCount NOTIFY conflictingPortsChanged)
   Q_PROPERTY(int historyLength READ historyLength CONSTANT)
   Q_PROPERTY(QString hostname READ hostname CONSTANT)
+  Q_PROPERTY(bool keepAwakeActive READ keepAwakeActive NOTIFY keepAwakeChanged)
+  Q_PROPERTY(QString keepAwakeReason READ keepAwakeReason NOTIFY keepAwakeChanged)
 
   ORV_FIELD(QList<DevServer>, servers, setServers);
   ORV_FIELD(PortSet, conflictingPorts, setConflictingPorts);
@@ -74,6 +76,11 @@ class NotchViewModel : public QObject {
     // is the observer token that stop() removes. Absent: no wake handling.
     std::function<QMetaObject::Connection(QObject *context, std::function<void()>)> observeWake;
     BootTimer::Clock clock = BootTimer::bootNowNs;
+    // Takes or releases the keep-awake lock (the power manager); absent in
+    // tests that do not look at it.
+    std::function<void(bool active, const QString &reason)> applyKeepAwake;
+    // Whether automatic keep-awake is on (a setting).
+    std::function<bool()> keepAwakeAuto = [] { return true; };
   };
 
   explicit NotchViewModel(Services services, QObject *parent = nullptr);
@@ -102,6 +109,13 @@ class NotchViewModel : public QObject {
   Q_INVOKABLE bool isConflicting(int port) const { return m_conflictingPorts.contains(port); }
   Q_INVOKABLE QList<double> cpuHistoryFor(int pid) const { return m_cpuHistory.value(pid); }
 
+  // Keep-awake: the user's request, or automatic while a dev server runs.
+  bool keepAwakeActive() const;
+  QString keepAwakeReason() const;
+  // Re-applies the rule to the power lock (after every pass and on the button).
+  void applyKeepAwake();
+  Q_INVOKABLE void toggleKeepAwake();
+
   // Expansion: opening starts one extra refresh pass.
   Q_INVOKABLE void setExpanded(bool expanded);
 
@@ -110,6 +124,7 @@ class NotchViewModel : public QObject {
 
  Q_SIGNALS:
   void wakeHandled();
+  void keepAwakeChanged();
 
  private:
   void onWake();

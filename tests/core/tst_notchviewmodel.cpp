@@ -175,6 +175,28 @@ class TestNotchViewModel : public QObject {
              0);
   }
 
+  // Every pass re-applies the keep-awake rule; the button flips the manual request.
+  void keepAwakeAppliedAfterEachPass() {
+    Fixture f;
+    QList<QPair<bool, QString>> applied;
+    bool automatic = true;
+    auto services = f.services();
+    services.applyKeepAwake = [&](bool active, const QString &reason) { applied.append({active, reason}); };
+    services.keepAwakeAuto = [&] { return automatic; };
+    NotchViewModel m(services);
+    f.scan = {server(1, 5173, ServerKind::vite)};
+    runPass(m);
+    QCOMPARE(applied.size(), 1);
+    QVERIFY(applied.last().first);
+    QVERIFY(m.keepAwakeActive());
+    automatic = false;
+    runPass(m);
+    QVERIFY(!applied.last().first);
+    m.toggleKeepAwake();
+    QCOMPARE(applied.size(), 3);
+    QVERIFY(applied.last().first && m.keepAwakeManual());
+  }
+
   void startTwiceStartsOneLoop() {
     Fixture f;
     NotchViewModel m(f.services());
