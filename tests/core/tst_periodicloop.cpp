@@ -77,6 +77,7 @@ class TestPeriodicLoop : public QObject {
     loop.start();
     QTRY_VERIFY_WITH_TIMEOUT(passes >= 3, 3000);
     loop.stop();
+    QTRY_COMPARE(running, 0);  // the pass in flight finishes before its state goes away
     QCOMPARE(maxRunning, 1);
     QVERIFY(pauseAsked >= 3);
   }
