@@ -24,9 +24,17 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("orvane")
     ap.add_argument("--seconds", type=float, default=60)
+    ap.add_argument("--load", help="bench_portscan binary: hold 400 processes x 200 descriptors meanwhile")
     args = ap.parse_args()
     x = XSession()
+    load = None
     try:
+        if args.load:
+            import subprocess
+            load = subprocess.Popen([args.load, "--hold", str(int(args.seconds + 30))],
+                                    stdout=subprocess.PIPE, text=True)
+            if load.stdout.readline().strip() != "ready":
+                raise RuntimeError("load fixture did not start")
         home = "/tmp/orvane-idle-home"
         os.makedirs(home, exist_ok=True)
         app = x.start([args.orvane], env=dict(x.env, HOME=home))
@@ -38,8 +46,13 @@ def main():
         print(f"orvane collapsed  {a1 - a0:6.2f} CPU s over {args.seconds:.0f} s "
               f"({100 * (a1 - a0) / args.seconds:.2f} % of a core)")
         print(f"Xvfb (yardstick)  {x1 - x0:6.2f} CPU s")
+        if load:
+            print("(with 400 processes x 200 descriptors held open, some listening)")
         print(f"RESULT idle_cpu_s={a1 - a0:.3f} seconds={args.seconds:.0f} xvfb_cpu_s={x1 - x0:.3f}")
     finally:
+        if load:
+            load.kill()
+            load.wait()
         x.close()
 
 

@@ -1,5 +1,7 @@
 #include "servers/PortScanner.h"
 
+#include "servers/PortScanBackend.h"
+
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -132,7 +134,8 @@ QList<DevServer> PortScanner::scanSync(const Runner &run) {
 }
 
 QFuture<QList<DevServer>> PortScanner::scan() {
-  return QtConcurrent::run(QThreadPool::globalInstance(), [] { return scanSync(); });
+  // The kernel backend when the machine offers it, this lsof path otherwise.
+  return QtConcurrent::run(QThreadPool::globalInstance(), [] { return PortScanBackend::scanSync(); });
 }
 
 std::optional<std::pair<QString, int>> PortScanner::parseEndpoint(const QString &name) {
