@@ -21,6 +21,9 @@ NotchViewModel::Services productionServices(Workspace *workspace) {
   };
   s.applyKeepAwake = [](bool active, const QString &reason) { PowerManager::shared().apply(active, reason); };
   s.keepAwakeAuto = [] { return SettingsStore::shared().keepAwakeAuto(); };
+  s.ngrokPath = [] { return TunnelManager::path(); };
+  s.openUrl = [workspace](const QUrl &url) { workspace->openUrl(url); };
+  s.setClipboardText = [workspace](const QString &text) { workspace->setClipboardText(text); };
   return s;
 }
 }  // namespace

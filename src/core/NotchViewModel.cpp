@@ -34,6 +34,7 @@ void NotchViewModel::start() {
   // itself owns; the loop objects are children of the model and die with it.
   m_refreshTask = makeLoop([this] { return refresh(); },
                            [this] { return m_isExpanded ? kRefreshExpandedMs : kRefreshCollapsedMs; });
+  startTunnelLoop();
   if (m_services.observeWake) m_wakeObserver = m_services.observeWake(this, [this] { onWake(); });
 }
 
@@ -43,6 +44,7 @@ void NotchViewModel::stop() {
     m_refreshTask->deleteLater();
     m_refreshTask = nullptr;
   }
+  stopTunnels();
   if (m_wakeObserver) {
     disconnect(m_wakeObserver);
     m_wakeObserver = {};
@@ -143,9 +145,5 @@ QCoro::Task<> NotchViewModel::expansionPass() {
   QPointer<NotchViewModel> self(this);
   co_await refresh();
   if (!self) co_return;
-}
-
-QCoro::Task<> NotchViewModel::pollRealUsage() {
-  // The account-usage client is not wired yet; the wake path already calls here.
-  co_return;
+  co_await scanTunnels();
 }

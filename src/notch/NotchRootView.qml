@@ -2,7 +2,7 @@ import QtQuick
 import Orvane
 
 // The content of one notch window: the black island at the top centre, which
-// grows into the panel while the pointer rests on it.
+// grows into the panel while the pointer rests on it, and the side indicator.
 Item {
     id: root
 
@@ -11,17 +11,24 @@ Item {
     required property real notchHeight
     property var controller: null
 
-    readonly property size targetSize: NotchLayout.islandSize(hover.isExpanded, notchWidth, notchHeight)
+    readonly property real panelHeight: panelLoader.item ? panelLoader.item.implicitHeight : 0
+    readonly property size targetSize: NotchLayout.islandSize(hover.isExpanded, notchWidth, notchHeight, panelHeight)
 
     NotchHover {
         id: hover
         model: root.model
         onSettingsRequested: if (root.controller) root.controller.settingsRequested()
     }
+    PanelTabsModel { id: tabsModel }
+    StatusBarModel { id: statusModel; model: root.model }
+
+    // Behind the island: the notch and island styles of the side indicator.
+    SecondEarSlot { id: behindEar; z: 0; onTop: false }
 
     Item {
         id: island
         objectName: "island"
+        z: 1
         anchors.horizontalCenter: parent.horizontalCenter
         y: 0
         width: root.targetSize.width
@@ -30,9 +37,8 @@ Item {
 
         Behavior on width { NumberAnimation { duration: Motion.springDuration; easing: Motion.spring } }
         Behavior on height { NumberAnimation { duration: Motion.springDuration; easing: Motion.spring } }
-
-        onWidthChanged: root.reportSize()
-        onHeightChanged: root.reportSize()
+        onWidthChanged: root.reportShape()
+        onHeightChanged: root.reportShape()
 
         NotchShape {
             anchors.fill: parent
@@ -45,17 +51,23 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 0
 
-            StatusBarPlaceholder {
+            StatusBarView {
                 model: root.model
                 notchWidth: root.notchWidth
                 notchHeight: root.notchHeight
                 expanded: hover.isExpanded
             }
 
-            ExpandedPlaceholder {
-                visible: opacity > 0
+            Loader {
+                id: panelLoader
+                active: hover.isExpanded || opacity > 0
                 opacity: hover.isExpanded ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 180 } }
+                sourceComponent: ExpandedNotchView {
+                    model: root.model
+                    tabs: tabsModel
+                    onSettingsRequested: hover.openSettings()
+                }
             }
         }
 
@@ -73,8 +85,35 @@ Item {
         }
     }
 
-    function reportSize() {
-        if (controller) controller.islandSize = Qt.size(island.width, island.height)
+    // Over the island: the badge style, which overlaps the island's edge.
+    SecondEarSlot { id: topEar; z: 2; onTop: true }
+
+    component SecondEarSlot: Item {
+        id: slot
+        property bool onTop
+        readonly property bool shown: hover.secondEarVisible && statusModel.hasIndicators
+                                      && (statusModel.style === "badge") === onTop
+        readonly property bool onRight: statusModel.side === "right"
+        visible: shown || fade.running
+        opacity: shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { id: fade; duration: 200; easing.type: Easing.OutCubic } }
+        width: ear.width
+        height: ear.height
+        x: (onRight ? island.x + island.width - width : island.x) + statusModel.secondEarOffset(width)
+           + (shown ? 0 : (onRight ? -12 : 12))
+        Behavior on x { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        y: statusModel.style === "island" ? (root.notchHeight - height) / 2 : 0
+        onXChanged: root.reportShape()
+        onVisibleChanged: root.reportShape()
+
+        SecondEarView { id: ear; status: statusModel; notchHeight: root.notchHeight }
     }
-    Component.onCompleted: reportSize()
+
+    function reportShape() {
+        if (!controller) return
+        controller.islandSize = Qt.size(island.width, island.height)
+        const ear = topEar.visible ? topEar : behindEar.visible ? behindEar : null
+        controller.sideRect = ear ? Qt.rect(ear.x, ear.y, ear.width, ear.height) : Qt.rect(0, 0, 0, 0)
+    }
+    Component.onCompleted: reportShape()
 }

@@ -67,19 +67,29 @@ void NotchWindowController::setIslandSize(const QSizeF &size) {
   Q_EMIT islandSizeChanged();
 }
 
+void NotchWindowController::setSideRect(const QRectF &rect) {
+  if (m_sideRect == rect) return;
+  m_sideRect = rect;
+  applyShape();
+  Q_EMIT sideRectChanged();
+}
+
 void NotchWindowController::applyShape() {
   if (!m_view->handle()) return;
   const QRectF logical = islandRect(QSizeF(kWidth, kHeight), m_islandSize);
   const qreal dpr = m_view->devicePixelRatio();
   QList<QRect> device;
-  if (!logical.isEmpty())
-    device.append(QRectF(logical.topLeft() * dpr, logical.size() * dpr).toAlignedRect());
+  auto toDevice = [dpr](const QRectF &r) { return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect(); };
+  if (!logical.isEmpty()) device.append(toDevice(logical));
+  if (!logical.isEmpty() && !m_sideRect.isEmpty()) device.append(toDevice(m_sideRect));
   // Without a compositor the transparent area would draw black: clip the drawn
   // shape to the island's outline too. An empty mask means "no mask" to Qt, so
   // keep a 1 x 1 corner while nothing is reported.
   if (m_clipDrawing) {
     const QPolygon outline = NotchShape::path(logical, kTopRadius, kBottomRadius).toFillPolygon().toPolygon();
-    m_view->setMask(logical.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(outline));
+    QRegion drawn = logical.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(outline);
+    if (!logical.isEmpty() && !m_sideRect.isEmpty()) drawn += QRegion(m_sideRect.toAlignedRect());
+    m_view->setMask(drawn);
   }
   // Set after the mask, which may reset the input shape along with the drawn one.
   X11Shape::setInputRegion(m_view.get(), device);

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QSizeF>
 #include <memory>
 
@@ -18,6 +19,8 @@ class QScreen;
 class NotchWindowController : public QObject {
   Q_OBJECT
   Q_PROPERTY(QSizeF islandSize READ islandSize WRITE setIslandSize NOTIFY islandSizeChanged)
+  // The side indicator's rectangle in window coordinates; empty when hidden.
+  Q_PROPERTY(QRectF sideRect READ sideRect WRITE setSideRect NOTIFY sideRectChanged)
  public:
   static constexpr int kWidth = 720;
   static constexpr int kHeight = 520;
@@ -35,6 +38,8 @@ class NotchWindowController : public QObject {
   NotchMetrics metrics() const { return m_metrics; }
   QSizeF islandSize() const { return m_islandSize; }
   void setIslandSize(const QSizeF &size);
+  QRectF sideRect() const { return m_sideRect; }
+  void setSideRect(const QRectF &rect);
 
   // The island's rectangle in window coordinates: top centre, islandSize big;
   // empty until the view first reports a size larger than 1 x 1.
@@ -42,6 +47,7 @@ class NotchWindowController : public QObject {
 
  Q_SIGNALS:
   void islandSizeChanged();
+  void sideRectChanged();
   void settingsRequested();
 
  private:
@@ -51,5 +57,6 @@ class NotchWindowController : public QObject {
   NotchMetrics m_metrics;
   std::unique_ptr<QQuickView> m_view;
   QSizeF m_islandSize;
+  QRectF m_sideRect;
   bool m_clipDrawing = false;
 };

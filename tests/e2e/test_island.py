@@ -33,7 +33,11 @@ def main():
     x = XSession()
     try:
         home = os.path.join(args.out, "home")
-        os.makedirs(home, exist_ok=True)
+        os.makedirs(os.path.join(home, ".config", "orvane"), exist_ok=True)
+        # No automatic keep-awake: its side indicator would widen the shape
+        # whenever the machine happens to run a dev server.
+        with open(os.path.join(home, ".config", "orvane", "orvane.ini"), "w") as f:
+            f.write("[General]\norvane.keepAwakeAuto=false\n")
         env = dict(x.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
 
         probe = x.start([args.probe], stdout=__import__("subprocess").PIPE, text=True)

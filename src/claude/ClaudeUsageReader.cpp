@@ -1,0 +1,379 @@
+#include "claude/ClaudeUsageReader.h"
+
+#include "claude/ClaudeTime.h"
+
+#include <QFile>
+#include <QPromise>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <simdjson.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+namespace ondemand = simdjson::ondemand;
+
+constexpr std::string_view kUsageMarker = "\"usage\"";
+
+struct Entry {
+  qint64 dateMs = 0;
+  ClaudeUsageWindow window;
+};
+
+// Which file a path named when we last read it. A path that now names another
+// file (replaced by a rename, say) is read from the start, whatever its size.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity &) const = default;
+};
+
+struct FileState {
+  quint64 offset = 0;  // always the start of a line
+  FileIdentity identity;
+  std::vector<Entry> entries;
+};
+
+// A byte buffer whose end is always followed by the padding simdjson reads
+// past a document, so lines are decoded in place without a copy.
+class PaddedBuffer {
+ public:
+  char *data() { return m_data.get(); }
+  size_t size() const { return m_size; }
+  size_t capacity() const { return m_capacity; }
+  // Room for `more` bytes past the current content, plus the padding.
+  void reserveMore(size_t more) {
+    const size_t need = m_size + more + simdjson::SIMDJSON_PADDING;
+    if (need <= m_capacity) return;
+    const size_t capacity = std::max(need, m_capacity * 2);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (m_size) std::memcpy(grown.get(), m_data.get(), m_size);
+    m_data = std::move(grown);
+    m_capacity = capacity;
+  }
+  void grow(size_t n) { m_size += n; }
+  // Keeps only the bytes from `from` on, moved to the front.
+  void dropFront(size_t from) {
+    const size_t rest = m_size - from;
+    if (rest) std::memmove(m_data.get(), m_data.get() + from, rest);
+    m_size = rest;
+  }
+  void clear() { m_size = 0; }
+
+ private:
+  std::unique_ptr<char[]> m_data;
+  size_t m_size = 0;
+  size_t m_capacity = 0;
+};
+
+// Walks a value we do not use, so that it still has to be valid JSON: the
+// parser's own skipping only balances brackets. Strings are checked for their
+// quotes and UTF-8 (done up front for the whole line), not unescaped.
+bool validate(ondemand::value value) {
+  ondemand::json_type type;
+  if (value.type().get(type)) return false;
+  switch (type) {
+    case ondemand::json_type::object: {
+      ondemand::object object;
+      if (value.get_object().get(object)) return false;
+      for (auto field : object) {
+        ondemand::value inner;
+        if (field.key().error() || field.value().get(inner) || !validate(inner)) return false;
+      }
+      return true;
+    }
+    case ondemand::json_type::array: {
+      ondemand::array array;
+      if (value.get_array().get(array)) return false;
+      for (auto element : array) {
+        ondemand::value inner;
+        if (element.get(inner) || !validate(inner)) return false;
+      }
+      return true;
+    }
+    case ondemand::json_type::string:
+      return !value.get_raw_json_string().error();
+    case ondemand::json_type::number:
+      return !value.get_number().error();
+    case ondemand::json_type::boolean:
+      return !value.get_bool().error();
+    case ondemand::json_type::null: {
+      bool isNull = false;
+      return !value.is_null().get(isNull) && isNull;
+    }
+  }
+  return false;
+}
+
+// Reads an optional integer count: absent or null is 0; any other type, or a
+// number that is not a 64-bit integer, makes the line undecodable.
+bool readCount(ondemand::value value, qint64 &out) {
+  bool isNull = false;
+  if (value.is_null().get(isNull)) return false;
+  if (isNull) return true;
+  int64_t n = 0;
+  if (value.get_int64().get(n)) return false;
+  out = n;
+  return true;
+}
+
+// "usage": the four counts; other members are skipped.
+bool readUsage(ondemand::object usage, ClaudeUsageWindow &w) {
+  for (auto field : usage) {
+    std::string_view key;
+    if (field.unescaped_key().get(key)) return false;
+    ondemand::value value;
+    if (field.value().get(value)) return false;
+    qint64 *target = nullptr;
+    if (key == "input_tokens")
+      target = &w.inputTokens;
+    else if (key == "output_tokens")
+      target = &w.outputTokens;
+    else if (key == "cache_creation_input_tokens")
+      target = &w.cacheCreationTokens;
+    else if (key == "cache_read_input_tokens")
+      target = &w.cacheReadTokens;
+    if (target) {
+      *target = 0;  // a repeated member: the last one counts
+      if (!readCount(value, *target)) return false;
+    } else if (!validate(value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One transcript line as an entry. Nothing when the line does not decode (bad
+// JSON, a listed member of the wrong type), when it has no message usage or no
+// timestamp, or when the timestamp lacks fractional seconds.
+//
+// Every member is walked, the ones we do not read included, so a broken
+// document fails even where nothing we read is broken.
+std::optional<Entry> decodeLine(ondemand::parser &parser, const char *line, size_t length,
+                                size_t capacity) {
+  ondemand::document doc;
+  if (parser.iterate(line, length, capacity).get(doc)) return std::nullopt;
+  ondemand::object root;
+  if (doc.get_object().get(root)) return std::nullopt;
+
+  // Plain flags rather than optionals: the compiler cannot see through the
+  // latter here and warns.
+  std::string_view timestamp;
+  bool hasTimestamp = false;
+  ClaudeUsageWindow usage;
+  bool hasUsage = false;
+  for (auto field : root) {
+    std::string_view key;
+    if (field.unescaped_key().get(key)) return std::nullopt;
+    ondemand::value value;
+    if (field.value().get(value)) return std::nullopt;
+    if (key == "timestamp") {
+      bool isNull = false;
+      if (value.is_null().get(isNull)) return std::nullopt;
+      hasTimestamp = false;
+      if (isNull) continue;
+      if (value.get_string().get(timestamp)) return std::nullopt;
+      hasTimestamp = true;
+    } else if (key == "message") {
+      bool isNull = false;
+      if (value.is_null().get(isNull)) return std::nullopt;
+      hasUsage = false;
+      if (isNull) continue;
+      ondemand::object message;
+      if (value.get_object().get(message)) return std::nullopt;
+      for (auto inner : message) {
+        std::string_view innerKey;
+        if (inner.unescaped_key().get(innerKey)) return std::nullopt;
+        ondemand::value innerValue;
+        if (inner.value().get(innerValue)) return std::nullopt;
+        if (innerKey != "usage") {
+          if (!validate(innerValue)) return std::nullopt;
+          continue;
+        }
+        if (innerValue.is_null().get(isNull)) return std::nullopt;
+        hasUsage = false;
+        if (isNull) continue;
+        ondemand::object usageObject;
+        if (innerValue.get_object().get(usageObject)) return std::nullopt;
+        usage = ClaudeUsageWindow{};
+        if (!readUsage(usageObject, usage)) return std::nullopt;
+        hasUsage = true;
+      }
+    } else if (!validate(value)) {
+      return std::nullopt;
+    }
+  }
+  // Anything after the root object is an error too.
+  if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS) return std::nullopt;
+
+  // The string view points into the parser's buffer, still valid here.
+  if (!hasUsage || !hasTimestamp) return std::nullopt;
+  const auto date = ClaudeTime::parseInternetDateMs(timestamp, ClaudeTime::Fraction::required);
+  if (!date) return std::nullopt;
+  Entry entry{*date, usage};
+  entry.window.messageCount = 1;
+  return entry;
+}
+
+}  // namespace
+
+struct ClaudeUsageReader::State {
+  std::unordered_map<std::string, FileState> files;
+  ondemand::parser parser;
+  PaddedBuffer buffer;
+
+  void ingest(const std::string &path, quint64 size, FileIdentity identity,
+              const std::atomic<bool> &closing);
+  void handleLines(const char *begin, size_t length, std::vector<Entry> &out);
+};
+
+void ClaudeUsageReader::State::handleLines(const char *begin, size_t length, std::vector<Entry> &out) {
+  // Rather than splitting every line and searching each, search the whole
+  // block for the marker and decode only the lines around the hits: most lines
+  // never leave the fast byte search.
+  const char *end = begin + length;
+  const char *cursor = begin;  // always the start of a line
+  const char *bufferEnd = buffer.data() + buffer.capacity();
+  while (cursor < end) {
+    const void *hit = memmem(cursor, size_t(end - cursor), kUsageMarker.data(), kUsageMarker.size());
+    if (!hit) break;
+    const char *at = static_cast<const char *>(hit);
+    const void *before = memrchr(cursor, '\n', size_t(at - cursor));
+    const char *lineStart = before ? static_cast<const char *>(before) + 1 : cursor;
+    const void *after = std::memchr(at, '\n', size_t(end - at));
+    const char *lineEnd = after ? static_cast<const char *>(after) : end;
+    if (auto entry = decodeLine(parser, lineStart, size_t(lineEnd - lineStart),
+                                size_t(bufferEnd - lineStart)))
+      out.push_back(*entry);
+    cursor = lineEnd + 1;
+  }
+}
+
+void ClaudeUsageReader::State::ingest(const std::string &path, quint64 size, FileIdentity identity,
+                                      const std::atomic<bool> &closing) {
+  auto known = files.find(path);
+  quint64 offset = known == files.end() ? 0 : known->second.offset;
+  // Shorter than what we consumed, or another file under the same name: the
+  // old entries are void and the file is read from its start.
+  const bool restart =
+      known != files.end() && (size < offset || !(known->second.identity == identity));
+  if (restart) offset = 0;
+
+  if (size == offset) {
+    FileState &state = files[path];
+    if (restart) state = FileState{};
+    state.identity = identity;
+    return;
+  }
+
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;  // keeps the previous state
+  if (::lseek(fd, off_t(offset), SEEK_SET) == off_t(-1)) {
+    ::close(fd);
+    return;
+  }
+
+  FileState &state = files[path];
+  if (restart) state.entries.clear();
+  state.identity = identity;
+
+  buffer.clear();
+  quint64 position = offset;
+  for (;;) {
+    if (closing.load(std::memory_order_relaxed)) {
+      ::close(fd);
+      return;  // the reader is going away; the state no longer matters
+    }
+    buffer.reserveMore(size_t(kChunkBytes));
+    char *chunk = buffer.data() + buffer.size();
+    const ssize_t n = ::read(fd, chunk, size_t(kChunkBytes));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    position += quint64(n);
+    buffer.grow(size_t(n));
+    // The bytes before this chunk hold no line feed, so the last one is here.
+    const void *lastFeed = memrchr(chunk, '\n', size_t(n));
+    if (!lastFeed) continue;
+    const size_t complete = size_t(static_cast<const char *>(lastFeed) - buffer.data());
+    handleLines(buffer.data(), complete, state.entries);
+    buffer.dropFront(complete + 1);
+  }
+  ::close(fd);
+  // An unfinished last line stays unread: the next pass starts at its start.
+  state.offset = position;
+}
+
+ClaudeUsageReader::ClaudeUsageReader(QString home, WallClock now)
+    : m_home(std::move(home)), m_now(std::move(now)), m_state(std::make_unique<State>()) {
+  if (!m_now) m_now = [] { return QDateTime::currentDateTimeUtc(); };
+  m_executor.setMaxThreadCount(1);
+}
+
+ClaudeUsageReader::~ClaudeUsageReader() {
+  m_closing = true;
+  m_executor.clear();
+  m_executor.waitForDone();
+}
+
+QFuture<ClaudeLocalUsage> ClaudeUsageReader::load() {
+  // A promise rather than QtConcurrent::run: a future made by run() may have
+  // its task stolen onto a thread that waits for it, and this work must never
+  // land on the GUI thread.
+  auto promise = std::make_shared<QPromise<ClaudeLocalUsage>>();
+  QFuture<ClaudeLocalUsage> future = promise->future();
+  promise->start();
+  m_executor.start([this, promise] {
+    promise->addResult(runPass());
+    promise->finish();
+  });
+  return future;
+}
+
+ClaudeLocalUsage ClaudeUsageReader::runPass() {
+  const qint64 now = m_now().toMSecsSinceEpoch();
+  const qint64 fiveHourCut = now - kFiveHoursMs;
+  const qint64 sevenDayCut = now - kSevenDaysMs;
+
+  namespace fs = std::filesystem;
+  std::unordered_set<std::string> seen;
+  const fs::path root = fs::path(QFile::encodeName(m_home).toStdString()) / ".claude" / "projects";
+  std::error_code ec;
+  // Hidden entries included; symbolic links to folders are not followed, so a
+  // link cycle cannot trap the walk.
+  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+  for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+    if (m_closing) return {};
+    const std::string &path = it->path().native();
+    if (path.size() < 6 || path.compare(path.size() - 6, 6, ".jsonl") != 0) continue;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+    if (modifiedMs < sevenDayCut) continue;  // not opened, and forgotten below
+    m_state->ingest(path, quint64(info.st_size), FileIdentity{info.st_dev, info.st_ino}, m_closing);
+    seen.insert(path);
+  }
+
+  ClaudeLocalUsage usage;
+  for (auto file = m_state->files.begin(); file != m_state->files.end();) {
+    if (!seen.contains(file->first)) {
+      file = m_state->files.erase(file);
+      continue;
+    }
+    std::vector<Entry> &entries = file->second.entries;
+    std::erase_if(entries, [&](const Entry &e) { return e.dateMs < sevenDayCut; });
+    for (const Entry &e : entries) {
+      usage.last7d += e.window;
+      if (e.dateMs >= fiveHourCut) usage.last5h += e.window;
+    }
+    ++file;
+  }
+  return usage;
+}

@@ -1,0 +1,63 @@
+#include "notch/StatusBarModel.h"
+
+#include "core/NotchViewModel.h"
+#include "core/SettingsStore.h"
+
+StatusBarModel::StatusBarModel(QObject *parent) : QObject(parent) { setSettings(&SettingsStore::shared()); }
+
+void StatusBarModel::setSettings(SettingsStore *settings) {
+  if (m_settings) disconnect(m_settings, nullptr, this, nullptr);
+  m_settings = settings;
+  for (auto signal : {&SettingsStore::compactModeChanged, &SettingsStore::secondEarStyleChanged,
+                      &SettingsStore::secondEarSideChanged})
+    connect(settings, signal, this, &StatusBarModel::changed);
+  Q_EMIT changed();
+}
+
+void StatusBarModel::setModel(NotchViewModel *model) {
+  if (m_model == model) return;
+  if (m_model) disconnect(m_model, nullptr, this, nullptr);
+  m_model = model;
+  if (model) {
+    for (auto signal : {&NotchViewModel::serversChanged, &NotchViewModel::conflictingPortsChanged,
+                        &NotchViewModel::showAllChanged, &NotchViewModel::keepAwakeChanged,
+                        &NotchViewModel::focusPhaseChanged, &NotchViewModel::focusRemainingChanged})
+      connect(model, signal, this, &StatusBarModel::changed);
+  }
+  Q_EMIT modelChanged();
+  Q_EMIT changed();
+}
+
+StatusBarRules::Inputs StatusBarModel::inputs() const {
+  StatusBarRules::Inputs in;
+  in.mode = m_settings->compactMode();
+  if (!m_model) return in;
+  in.devServers = int(m_model->servers().size());
+  in.conflicts = int(m_model->conflictingPorts().size());
+  in.showAll = m_model->showAll();
+  in.keepAwake = m_model->keepAwakeActive();
+  in.focusRunning = m_model->focusPhase() != FocusPhase::idle;
+  in.focusOnBreak = m_model->focusPhase() == FocusPhase::onBreak;
+  return in;
+}
+
+QVariantList StatusBarModel::indicators() const {
+  QVariantList out;
+  for (const StatusBarRules::Indicator &i : StatusBarRules::indicators(inputs()))
+    out.append(QVariantMap{{"kind", i.kind}, {"symbol", i.symbol}, {"text", i.text}, {"color", i.color}});
+  return out;
+}
+
+QString StatusBarModel::style() const { return SettingsTypes::rawValue(m_settings->secondEarStyle()); }
+QString StatusBarModel::side() const { return SettingsTypes::rawValue(m_settings->secondEarSide()); }
+
+double StatusBarModel::secondEarOffset(double width) const {
+  return StatusBarRules::secondEarOffset(m_settings->secondEarStyle(), m_settings->secondEarSide(), width);
+}
+
+QVariantMap StatusBarModel::pill(double notchHeight) const {
+  const auto p = StatusBarRules::pill(m_settings->secondEarStyle(), m_settings->secondEarSide(), notchHeight);
+  return {{"height", p.height},           {"leadingMargin", p.leadingMargin}, {"trailingMargin", p.trailingMargin},
+          {"topRadius", p.topRadius},     {"bottomRadius", p.bottomRadius},   {"capsule", p.capsule},
+          {"filled", p.filled},           {"strokeOpacity", p.strokeOpacity}};
+}

@@ -1,0 +1,58 @@
+#include "notch/Symbols.h"
+
+#include <QFontDatabase>
+
+const QHash<QString, QString> &Symbols::table() {
+  static const QHash<QString, QString> t{
+      // tabs
+      {"server.rack", "dns"},
+      {"play.fill", "play_arrow"},
+      {"wifi", "wifi"},
+      {"sparkles", "auto_awesome"},
+      {"arrow.triangle.branch", "call_split"},
+      {"terminal.fill", "terminal"},
+      {"timer", "timer"},
+      // server kinds
+      {"bolt.fill", "flash_on"},
+      {"apps.iphone", "phone_iphone"},
+      {"n.square.fill", "web_asset"},
+      {"hexagon.fill", "hexagon"},
+      {"chevron.left.forwardslash.chevron.right", "code"},
+      {"shippingbox.fill", "inventory_2"},
+      {"network", "lan"},
+      // status bar and side indicator
+      {"exclamationmark.triangle.fill", "warning"},
+      {"arrow.down", "arrow_downward"},
+      {"arrow.up", "arrow_upward"},
+      {"leaf.fill", "eco"},
+      {"cup.and.saucer.fill", "local_cafe"},
+      {"cup.and.saucer", "free_breakfast"},
+      // panel and shared widgets
+      {"gearshape", "settings"},
+      {"magnifyingglass", "search"},
+      {"xmark.circle.fill", "cancel"},
+      {"moon.zzz.fill", "bedtime"},
+      // servers tab
+      {"clock", "schedule"},
+      {"cpu", "memory"},
+      {"memorychip", "sd_storage"},
+      {"chevron.right", "chevron_right"},
+      {"antenna.radiowaves.left.and.right", "wifi_tethering"},
+      {"checkmark", "check"},
+      {"safari", "explore"},
+      {"doc.on.doc", "content_copy"},
+      {"arrow.up.right", "call_made"},
+  };
+  return t;
+}
+
+QString Symbols::glyph(const QString &symbol) { return table().value(symbol, QStringLiteral("help_outline")); }
+
+QString Symbols::fontFamily() {
+  static const QString family = [] {
+    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kFontPath));
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    return families.value(0);
+  }();
+  return family;
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import Orvane
+
+// "label   value" in the unfolded detail of a server row.
+Row {
+    property string label
+    property string value
+    spacing: 8
+    Text {
+        width: 58
+        text: parent.label
+        color: ThemeStore.palette.comment
+        font.family: Fonts.mono
+        font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+        font.weight: Font.Medium
+    }
+    Text {
+        text: parent.value
+        color: ThemeStore.palette.dim
+        font.family: Fonts.family
+        font.pixelSize: 10
+        elide: Text.ElideMiddle
+        width: Math.min(implicitWidth, 300)
+    }
+}

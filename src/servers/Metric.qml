@@ -1,0 +1,19 @@
+import QtQuick
+import Orvane
+
+// A small symbol and a figure, both in the metric's colour; absent values hide it.
+Row {
+    property string symbol
+    property string value
+    property color tint
+    visible: value.length > 0
+    spacing: 3
+    SymbolIcon { symbol: parent.symbol; size: 8; color: parent.tint; anchors.verticalCenter: parent.verticalCenter }
+    Text {
+        text: parent.value
+        color: parent.tint
+        font.family: Fonts.mono
+        font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+        anchors.verticalCenter: parent.verticalCenter
+    }
+}

@@ -1,0 +1,237 @@
+import QtQuick
+import QtQuick.Controls
+import Orvane
+
+// One listening server: port, kind, folder and live figures on the main line;
+// a click unfolds the process details, the CPU graph and a QR code.
+Item {
+    id: row
+    required property var modelData
+    required property int port
+    required property int pid
+    required property NotchViewModel root
+
+    property bool showDetail: false
+    property bool copiedURL: false
+    property bool justCopiedTunnel: false
+
+    // Reading the model's fields here makes the row follow them.
+    readonly property var tunnelURL: (root.tunnels, root.tunnelURLFor(port))
+    readonly property bool launching: root.isLaunchingTunnel && root.exposedPort === port
+    readonly property var info: ServerRowFormat.row(modelData,
+        (root.conflictingPorts, root.isConflicting(port)),
+        (root.localIP, root.lanURLFor(port)),
+        tunnelURL, root.ngrokInstalled, launching, justCopiedTunnel)
+
+    // A tunnel that just came up shows a checkmark for 1.6 s.
+    onTunnelURLChanged: {
+        if (tunnelURL === null || tunnelURL === undefined) return
+        justCopiedTunnel = true
+        copiedTunnelTimer.restart()
+    }
+    Timer { id: copiedTunnelTimer; interval: 1600; onTriggered: row.justCopiedTunnel = false }
+
+    implicitHeight: 48 + (showDetail ? detail.implicitHeight + 14 : 0)
+    height: implicitHeight
+    Behavior on height { NumberAnimation { duration: Motion.springDuration / 2; easing.type: Easing.OutCubic } }
+    clip: true
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 9
+        color: "white"
+        opacity: hover.hovered || row.showDetail ? 0.08 : 0
+        Behavior on opacity { NumberAnimation { duration: 120 } }
+    }
+    HoverHandler { id: hover }
+    ToolTipText { text: row.showDetail ? "" : row.info.detailText; shown: hover.hovered }
+
+    Item {
+        id: mainLine
+        objectName: "mainLine"
+        x: 12
+        width: parent.width - 24
+        height: 48
+
+        TapHandler { onTapped: row.showDetail = !row.showDetail }
+
+        Row {
+            id: label
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 9
+            Item {
+                width: 20
+                height: 20
+                anchors.verticalCenter: parent.verticalCenter
+                BrandIcon {
+                    visible: row.info.logoPath.length > 0
+                    d: row.info.logoPath
+                    width: 15
+                    height: 15
+                    anchors.centerIn: parent
+                    color: ThemeStore.palette.color(row.info.tint)
+                }
+                SymbolIcon {
+                    visible: row.info.logoPath.length === 0
+                    symbol: row.info.symbol
+                    size: 13
+                    bold: true
+                    anchors.centerIn: parent
+                    color: ThemeStore.palette.color(row.info.tint)
+                }
+            }
+            Column {
+                spacing: 2
+                anchors.verticalCenter: parent.verticalCenter
+                Row {
+                    spacing: 6
+                    Text {
+                        objectName: "portText"
+                        text: row.info.port
+                        color: ThemeStore.palette.fg
+                        font.family: Fonts.mono
+                        font.pointSize: 12.5 * 0.75  // 12.5 px at 96 dpi
+                        font.bold: true
+                    }
+                    Text {
+                        objectName: "kindText"
+                        text: row.info.kindLabel
+                        color: ThemeStore.palette.color(row.info.tint)
+                        font.family: Fonts.mono
+                        font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+                        font.weight: Font.Medium
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    SymbolIcon {
+                        visible: row.info.conflicting
+                        symbol: "exclamationmark.triangle.fill"
+                        size: 9
+                        color: ThemeStore.palette.amber
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        objectName: "folderText"
+                        visible: row.info.folder.length > 0
+                        text: row.info.folder
+                        color: ThemeStore.palette.dim
+                        font.family: Fonts.family
+                        font.pointSize: 10.5 * 0.75  // 10.5 px at 96 dpi
+                        elide: Text.ElideMiddle
+                        width: Math.min(implicitWidth, 200)
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+                Row {
+                    spacing: 8
+                    Metric { symbol: "clock"; value: row.info.uptime; tint: ThemeStore.palette.comment }
+                    Metric { symbol: "cpu"; value: row.info.cpu; tint: ThemeStore.palette.color(row.info.cpuColor) }
+                    Metric { symbol: "memorychip"; value: row.info.mem; tint: ThemeStore.palette.color(row.info.memColor) }
+                }
+            }
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 9
+            SymbolIcon {
+                symbol: "chevron.right"
+                size: 8
+                bold: true
+                color: ThemeStore.palette.comment
+                rotation: row.showDetail ? 90 : 0
+                Behavior on rotation { NumberAnimation { duration: 160 } }
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Chip {
+                visible: row.info.lanChip
+                text: "lan"
+                tint: ThemeStore.palette.teal
+                tooltip: row.info.lanTooltip
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            BusyIndicator {
+                visible: row.launching
+                running: visible
+                width: 16
+                height: 16
+                scale: 0.6
+                anchors.verticalCenter: parent.verticalCenter
+                HoverHandler { id: spinnerHover }
+                ToolTipText { text: "Starting ngrok…"; shown: spinnerHover.hovered }
+            }
+            Chip {
+                visible: !row.launching && row.tunnelURL !== null && row.tunnelURL !== undefined
+                text: "ngrok"
+                tint: ThemeStore.palette.green
+                tooltip: row.tunnelURL || ""
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Row {
+                spacing: 4
+                opacity: hover.hovered ? 1 : 0.4
+                anchors.verticalCenter: parent.verticalCenter
+                IconActionButton {
+                    objectName: "tunnelButton"
+                    visible: row.info.tunnelShown
+                    symbol: row.info.tunnelSymbol
+                    tint: ThemeStore.palette.color(row.info.tunnelTint)
+                    help: row.info.tunnelTooltip
+                    onClicked: row.info.tunnelStops ? row.root.stopTunnel() : row.root.exposePort(row.port)
+                }
+                IconActionButton {
+                    objectName: "openButton"
+                    symbol: "safari"
+                    tint: ThemeStore.palette.blue
+                    help: row.info.openTooltip
+                    enabled: row.info.isWeb
+                    onClicked: row.root.openInBrowser(row.port)
+                }
+                IconActionButton {
+                    objectName: "stopButton"
+                    symbol: "xmark.circle.fill"
+                    tint: ThemeStore.palette.red
+                    help: row.info.killTooltip
+                    onClicked: row.root.killServer(row.modelData)
+                }
+            }
+        }
+    }
+
+    Row {
+        id: detail
+        objectName: "detail"
+        visible: row.showDetail
+        opacity: row.showDetail ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+        x: 14
+        y: 48 + 2
+        spacing: 16
+        Column {
+            spacing: 5
+            DetailLine { label: "process"; value: row.info.processLine }
+            DetailLine { label: "address"; value: row.info.addressLine }
+            DetailLine { label: "folder"; value: row.info.cwd; visible: row.info.cwd.length > 0 }
+            DetailLine { label: "tunnel"; value: row.tunnelURL || ""; visible: value.length > 0 }
+            Row {
+                objectName: "installLink"
+                visible: row.info.installLink
+                spacing: 5
+                topPadding: 1
+                SymbolIcon { symbol: "antenna.radiowaves.left.and.right"; size: 9; color: ThemeStore.palette.teal; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    text: "Expose to the internet — install ngrok"
+                    color: ThemeStore.palette.teal
+                    font.family: Fonts.mono
+                    font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+                    font.weight: Font.Medium
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                SymbolIcon { symbol: "arrow.up.right"; size: 7; bold: true; color: ThemeStore.palette.teal; anchors.verticalCenter: parent.verticalCenter }
+                HoverHandler { id: linkHover }
+                TapHandler { onTapped: Qt.openUrlExternally(ServerRowFormat.ngrokDownloadUrl) }
+                ToolTipText { text: ServerRowFormat.ngrokDownloadLabel; shown: linkHover.hovered }
+            }
+        }
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "servers/Tunnel.h"
+
+#include <QList>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+// Reads the tunnels from the local ngrok agent's web API. Keeps no state
+// between calls.
+namespace TunnelScanner {
+
+// The agent's API on the IPv4 loopback address, port 4040.
+QUrl defaultAgent();
+
+// GET <agent>/api/tunnels, one tunnel per local address (an https one when
+// the agent has both schemes), sorted by local port as text, so "10000"
+// comes before "3000". Any failure gives an empty list: no agent, an agent
+// silent for 2 s or not done within 3 s, or a body of another shape.
+// Main thread: the requests share one QNetworkAccessManager.
+QCoro::Task<QList<Tunnel>> scan(QUrl agent = defaultAgent());
+
+}  // namespace TunnelScanner

@@ -1,0 +1,56 @@
+#include "network/CopyFeedback.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+// The copy buttons' feedback with its real 1.2 s hold.
+class TestCopyFeedback : public QObject {
+  Q_OBJECT
+ private slots:
+  // A later copy takes the mark over at once; the earlier copy's timer then
+  // leaves it alone, and the later one keeps its full 1.2 s.
+  void laterCopyTakesOver() {
+    CopyFeedback feedback;
+    QElapsedTimer clock;
+    clock.start();
+    feedback.copy("192.168.1.20");
+    QCOMPARE(feedback.copiedText(), QString("192.168.1.20"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("192.168.1.20"));
+
+    QTest::qWait(500);
+    QElapsedTimer second;
+    second.start();
+    feedback.copy("198.51.100.7");
+    QVERIFY(!feedback.isCopied("192.168.1.20"));
+    QVERIFY(feedback.isCopied("198.51.100.7"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("198.51.100.7"));
+
+    // The first copy's 1.2 s run out: the second still shows.
+    QTest::qWait(int(std::max<qint64>(0, 1400 - clock.elapsed())));
+    if (second.elapsed() < 1150) QCOMPARE(feedback.copiedText(), QString("198.51.100.7"));
+    QTRY_VERIFY_WITH_TIMEOUT(feedback.copiedText().isEmpty(), 3000);
+    QVERIFY2(second.elapsed() >= 1150, qPrintable(QString::number(second.elapsed())));
+  }
+
+  // Copying the same text again starts its 1.2 s anew.
+  void sameTextAgainRestarts() {
+    CopyFeedback feedback;
+    QSignalSpy changes(&feedback, &CopyFeedback::copiedTextChanged);
+    feedback.copy("203.0.113.9");
+    QTest::qWait(800);
+    QElapsedTimer again;
+    again.start();
+    feedback.copy("203.0.113.9");
+    QTest::qWait(700);  // past the first copy's 1.2 s
+    if (again.elapsed() < 1150) QVERIFY(feedback.isCopied("203.0.113.9"));
+    QTRY_VERIFY_WITH_TIMEOUT(feedback.copiedText().isEmpty(), 3000);
+    QVERIFY(again.elapsed() >= 1150);
+    QCOMPARE(changes.count(), 2);  // marked once, cleared once
+  }
+};
+
+QTEST_MAIN(TestCopyFeedback)
+#include "tst_copyfeedback.moc"

@@ -1,0 +1,231 @@
+#include "core/NotchViewModel.h"
+
+#include "LoopbackHttpServer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QtConcurrent>
+
+namespace {
+
+NotchViewModel::Services services(const QUrl &publicIP, const SpeedTestConfig &speed = {}) {
+  NotchViewModel::Services s;
+  s.scanPorts = [] { return QtFuture::makeReadyFuture(QList<DevServer>{}); };
+  s.interfaces = [] { return QList<NetworkInterface>{}; };
+  s.publicIPURL = publicIP;
+  s.speedTestConfig = speed;
+  return s;
+}
+
+void await(QCoro::Task<> task, NotchViewModel &model, int timeoutMs = 30'000) {
+  bool done = false;
+  QCoro::connect(std::move(task), &model, [&] { done = true; });
+  QTRY_VERIFY_WITH_TIMEOUT(done, timeoutMs);
+}
+
+LoopbackHttpServer::Answer text(int status, const QByteArray &body, int delayMs = 0) {
+  LoopbackHttpServer::Answer a;
+  a.status = status;
+  a.body = body;
+  a.delayMs = delayMs;
+  return a;
+}
+
+// A speed-test service whose transfers take long enough to publish rates.
+void serveSpeedTest(LoopbackHttpServer &server) {
+  server.readChunkBytes = 256 * 1024;
+  server.readIntervalMs = 25;
+  server.answer = [](const LoopbackHttpServer::Request &r) {
+    LoopbackHttpServer::Answer a;
+    if (r.path == "/__down") {
+      a.zeroBytes = r.query.queryItemValue("bytes").toLongLong();
+      a.chunkBytes = 32 * 1024;
+      a.chunkIntervalMs = 8;
+    }
+    return a;
+  };
+}
+
+const QString kEarlier = QStringLiteral("203.0.113.9");
+
+}  // namespace
+
+class TestNetworkModel : public QObject {
+  Q_OBJECT
+ private slots:
+  // What one answer of the service does to an address fetched before: only a
+  // successful answer holding an address replaces it.
+  void fetchPublicIP_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("address and a line feed") << 200 << QByteArray("198.51.100.7\n") << "198.51.100.7";
+    QTest::newRow("spaces and CRLF") << 200 << QByteArray("  198.51.100.7\r\n") << "198.51.100.7";
+    QTest::newRow("IPv6") << 200 << QByteArray("2001:db8::1\n") << "2001:db8::1";
+    QTest::newRow("empty body") << 200 << QByteArray() << kEarlier;
+    QTest::newRow("only white space") << 200 << QByteArray(" \r\n") << kEarlier;
+    QTest::newRow("error status") << 503 << QByteArray("198.51.100.7") << kEarlier;
+    QTest::newRow("captive portal page")
+        << 200 << QByteArray("<html><body>Sign in</body></html>") << kEarlier;
+    QTest::newRow("not UTF-8") << 200 << QByteArray("\xff\xfe\x31") << kEarlier;
+  }
+  void fetchPublicIP() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    LoopbackHttpServer server;
+    server.answer = [&](const LoopbackHttpServer::Request &) { return text(status, body); };
+    QVERIFY(server.listen());
+    NotchViewModel model(services(server.url()));
+    model.setPublicIP(kEarlier);
+    QSignalSpy busy(&model, &NotchViewModel::isFetchingPublicIPChanged);
+
+    await(model.fetchPublicIP(), model);
+    QCOMPARE(model.publicIP(), std::optional<QString>(expected));
+    QCOMPARE(busy.count(), 2);  // set for the request, cleared after
+    QVERIFY(!model.isFetchingPublicIP());
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.requests.first().method, QByteArray("GET"));
+    QCOMPARE(server.requests.first().path, QByteArray("/"));
+  }
+
+  // Offline: the last address stays and the next fetch may start.
+  void fetchPublicIPRefused() {
+    NotchViewModel model(services(LoopbackHttpServer::refusingUrl()));
+    model.setPublicIP(kEarlier);
+    await(model.fetchPublicIP(), model);
+    QCOMPARE(model.publicIP(), std::optional<QString>(kEarlier));
+    QVERIFY(!model.isFetchingPublicIP());
+  }
+
+  // A second call while one runs returns at once without a request; once the
+  // first ends, a new call fetches again.
+  void fetchPublicIPOneAtATime() {
+    LoopbackHttpServer server;
+    int served = 0;
+    server.answer = [&](const LoopbackHttpServer::Request &) {
+      return text(200, ++served == 1 ? "198.51.100.7" : "198.51.100.8", 300);
+    };
+    QVERIFY(server.listen());
+    NotchViewModel model(services(server.url()));
+
+    QCoro::Task<> first = model.fetchPublicIP();
+    QVERIFY(model.isFetchingPublicIP());
+    QCoro::Task<> second = model.fetchPublicIP();
+    QVERIFY(second.isReady());
+    await(std::move(first), model);
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(model.publicIP(), std::optional<QString>("198.51.100.7"));
+
+    await(model.fetchPublicIP(), model);
+    QCOMPARE(server.requests.size(), 2);
+    QCOMPARE(model.publicIP(), std::optional<QString>("198.51.100.8"));
+  }
+
+  // A run as the tab sees it: it starts at phase ping with nothing measured,
+  // the live value follows the stream through the phases, the samples take
+  // only the rates of the phase that published them, and the result is the
+  // last value. A second call during the run changes nothing; the next run
+  // starts from empty samples.
+  void runSpeedTest() {
+    LoopbackHttpServer server;
+    serveSpeedTest(server);
+    QVERIFY(server.listen());
+    SpeedTestConfig config;
+    config.baseURL = server.url();
+    config.downloadBytes = 2'000'000;
+    config.uploadBytes = 12'000'000;
+    NotchViewModel model(services(QUrl(), config));
+
+    QList<SpeedProgress> live;
+    connect(&model, &NotchViewModel::liveSpeedChanged, &model, [&] { live.append(*model.liveSpeed()); });
+    QCoro::Task<> run = model.runSpeedTest();
+    QVERIFY(model.isRunningSpeedTest());
+    QCOMPARE(model.liveSpeed(), std::optional<SpeedProgress>(SpeedProgress{}));
+    QVERIFY(model.runSpeedTest().isReady());
+    await(std::move(run), model);
+
+    QVERIFY(!model.isRunningSpeedTest());
+    const auto downloads = std::count_if(server.requests.begin(), server.requests.end(), [](const auto &r) {
+      return r.path == "/__down" && r.query.queryItemValue("bytes") != "0";
+    });
+    QCOMPARE(downloads, 1);
+
+    QList<double> downloadRates, uploadRates;
+    for (int i = 1; i < live.size(); ++i) {
+      QVERIFY(live[i].phase >= live[i - 1].phase);
+      if (live[i].phase == SpeedPhase::download && live[i].downloadMbps)
+        downloadRates.append(*live[i].downloadMbps);
+      if (live[i].phase == SpeedPhase::upload && live[i].uploadMbps) uploadRates.append(*live[i].uploadMbps);
+    }
+    QCOMPARE(live.first().phase, SpeedPhase::ping);
+    QCOMPARE(live.last().phase, SpeedPhase::done);
+    QCOMPARE(model.liveSpeed()->phase, SpeedPhase::done);
+    QVERIFY(!downloadRates.isEmpty() && !uploadRates.isEmpty());
+    QCOMPARE(model.downloadSamples(), downloadRates);
+    QCOMPARE(model.uploadSamples(), uploadRates);
+    const SpeedProgress last = *model.liveSpeed();
+    QCOMPARE(model.speedTest(), std::optional<SpeedTestResult>(SpeedTestResult::from(last)));
+    QVERIFY(model.speedTest()->latencyMs > 0 && model.speedTest()->downloadMbps > 0 &&
+            model.speedTest()->uploadMbps);
+
+    // The next run clears the samples as it starts; the last result stays
+    // until that run ends.
+    QCoro::Task<> again = model.runSpeedTest();
+    QVERIFY(model.downloadSamples().isEmpty() && model.uploadSamples().isEmpty());
+    QVERIFY(model.speedTest());
+    await(std::move(again), model);
+  }
+
+  // Offline, the run still ends, with latency and download 0 and no upload.
+  void runSpeedTestOffline() {
+    SpeedTestConfig config;
+    config.baseURL = LoopbackHttpServer::refusingUrl();
+    NotchViewModel model(services(QUrl(), config));
+    await(model.runSpeedTest(), model);
+    QCOMPARE(model.speedTest(), std::optional<SpeedTestResult>(SpeedTestResult{0, 0, std::nullopt}));
+    QCOMPARE(model.liveSpeed()->phase, SpeedPhase::done);
+    QVERIFY(model.downloadSamples().isEmpty() && model.uploadSamples().isEmpty());
+    QVERIFY(!model.isRunningSpeedTest());
+  }
+
+  // The model goes away in the middle of a run: the run stops touching it,
+  // and its transfer is dropped.
+  void modelGoneDuringRun() {
+    LoopbackHttpServer server;
+    serveSpeedTest(server);
+    QVERIFY(server.listen());
+    SpeedTestConfig config;
+    config.baseURL = server.url();
+    config.downloadBytes = 2'000'000;
+    auto model = std::make_unique<NotchViewModel>(services(QUrl(), config));
+    bool ended = false;
+    QObject context;
+    QCoro::connect(model->runSpeedTest(), &context, [&] { ended = true; });
+    QTRY_VERIFY(server.streamed.size() == 1 && server.streamed.first().firstWriteNs > 0);
+    model.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 10'000);
+    // No upload followed.
+    QVERIFY(std::none_of(server.requests.begin(), server.requests.end(),
+                         [](const auto &r) { return r.method == "POST"; }));
+  }
+
+  // What the tab writes for a figure.
+  void figureText_data() {
+    QTest::addColumn<double>("value");  // NaN: absent
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("half rounds up") << 93.5 << "94";
+    QTest::newRow("below half") << 93.49 << "93";
+    QTest::newRow("no grouping") << 1234.0 << "1234";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("absent") << qQNaN() << QString::fromUtf8("\u2014");
+  }
+  void figureText() {
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(SpeedFigures::text(qIsNaN(value) ? std::nullopt : std::optional<double>(value)), expected);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestNetworkModel)
+#include "tst_networkmodel.moc"

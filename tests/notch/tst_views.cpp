@@ -1,0 +1,102 @@
+#include "core/NotchViewModel.h"
+#include "core/SettingsStore.h"
+#include "notch/NotchHover.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent>
+
+void qml_register_types_Orvane();
+
+namespace {
+DevServer server(qint32 pid, int port, ServerKind kind, const QString &address = "127.0.0.1") {
+  DevServer s;
+  s.pid = pid;
+  s.port = port;
+  s.kind = kind;
+  s.command = ServerKinds::rawValue(kind);
+  s.address = address;
+  s.cwd = "/home/dev/projects/shop";
+  s.uptime = "5m";
+  s.cpuPercent = 12;
+  s.memMB = 87;
+  return s;
+}
+
+// The texts of the visible Text items under root, in tree order.
+QStringList texts(QQuickItem *root) {
+  QStringList out;
+  for (QQuickItem *item : root->childItems()) {
+    if (!item->isVisible()) continue;
+    if (item->inherits("QQuickText")) {
+      const QString t = item->property("text").toString();
+      if (!t.isEmpty()) out << t;
+    }
+    out << texts(item);
+  }
+  return out;
+}
+}  // namespace
+
+// The views load without QML errors and show what the model holds.
+class TestViews : public QObject {
+  Q_OBJECT
+  QList<DevServer> m_scan;
+  std::unique_ptr<NotchViewModel> m_model;
+
+ private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    qml_register_types_Orvane();
+  }
+  void init() {
+    NotchViewModel::Services s;
+    s.scanPorts = [this] { return QtFuture::makeReadyFuture(m_scan); };
+    s.interfaces = [] { return QList<NetworkInterface>{{"eth0", "192.168.1.9"}}; };
+    m_model = std::make_unique<NotchViewModel>(s);
+  }
+
+  void rootViewExpandsIntoServersTab() {
+    m_scan = {server(11, 5173, ServerKind::vite, "*"), server(12, 8080, ServerKind::other)};
+    QQmlEngine engine;
+    QList<QQmlError> errors;
+    connect(&engine, &QQmlEngine::warnings, this, [&](const QList<QQmlError> &w) { errors << w; });
+    QQuickView view(&engine, nullptr);
+    view.setInitialProperties({{"model", QVariant::fromValue(m_model.get())},
+                               {"notchWidth", 200.0},
+                               {"notchHeight", 32.0}});
+    view.setSource(QUrl("qrc:/Orvane/NotchRootView.qml"));
+    QCOMPARE(view.status(), QQuickView::Ready);
+    view.resize(720, 520);
+    view.show();
+
+    bool done = false;
+    QCoro::connect(m_model->refresh(), this, [&] { done = true; });
+    QTRY_VERIFY(done);
+
+    auto *root = view.rootObject();
+    QTRY_VERIFY2(texts(root).contains(QStringLiteral("1")), qPrintable(texts(root).join("|")));  // one dev server: docker is not one
+    auto *hover = root->findChild<NotchHover *>();
+    QVERIFY(hover);
+    hover->handleHover(true);
+    QTRY_VERIFY(texts(root).contains(QStringLiteral(":5173")));
+    const QStringList shown = texts(root);
+    QVERIFY2(shown.contains("dev servers"), qPrintable(shown.join("|")));
+    QVERIFY(shown.contains("[vite]"));
+    QVERIFY(shown.contains("shop"));
+    QVERIFY(shown.contains("servers"));  // the selected tab's title
+    QVERIFY(shown.contains("lan"));
+    QVERIFY(!shown.contains(":8080"));
+    // Show all: the other listener joins the list, the header says ports.
+    m_model->toggleShowAll();
+    QTRY_VERIFY(texts(root).contains(QStringLiteral(":8080")));
+    QVERIFY(texts(root).contains("PORTS"));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).toString()));
+  }
+};
+
+QTEST_MAIN(TestViews)
+#include "tst_views.moc"
