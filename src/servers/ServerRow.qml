@@ -214,6 +214,34 @@ Item {
             DetailLine { label: "folder"; value: row.info.cwd; visible: row.info.cwd.length > 0 }
             DetailLine { label: "tunnel"; value: row.tunnelURL || ""; visible: value.length > 0 }
             Row {
+                spacing: 8
+                Text {
+                    width: 58
+                    text: "cpu"
+                    color: ThemeStore.palette.comment
+                    font.family: Fonts.mono
+                    font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+                    font.weight: Font.Medium
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Sparkline {
+                    objectName: "cpuGraph"
+                    width: 120
+                    height: 18
+                    values: (row.root.cpuHistory, row.root.cpuHistoryFor(row.pid))
+                    color: ThemeStore.palette.color(row.info.graphColor)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    visible: row.info.cpu.length > 0
+                    text: row.info.cpu
+                    color: ThemeStore.palette.color(row.info.cpuColor)
+                    font.family: Fonts.family
+                    font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            Row {
                 objectName: "installLink"
                 visible: row.info.installLink
                 spacing: 5
@@ -231,6 +259,63 @@ Item {
                 HoverHandler { id: linkHover }
                 TapHandler { onTapped: Qt.openUrlExternally(ServerRowFormat.ngrokDownloadUrl) }
                 ToolTipText { text: ServerRowFormat.ngrokDownloadLabel; shown: linkHover.hovered }
+            }
+        }
+
+        // The QR section: the tunnel's URL, else the LAN address of a web server.
+        Column {
+            visible: row.info.qrUrl.length > 0
+            spacing: 5
+            Text {
+                visible: row.info.qrCaption.length > 0
+                text: row.info.qrCaption
+                color: ThemeStore.palette.green
+                font.family: Fonts.mono
+                font.pixelSize: 8
+                font.bold: true
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+            Rectangle {
+                width: 88
+                height: 88
+                radius: 6
+                color: "white"
+                anchors.horizontalCenter: parent.horizontalCenter
+                QRCodeItem {
+                    objectName: "qrImage"
+                    x: 5
+                    y: 5
+                    width: 78
+                    height: 78
+                    text: row.info.qrUrl
+                }
+            }
+            Row {
+                objectName: "copyURL"
+                spacing: 3
+                anchors.horizontalCenter: parent.horizontalCenter
+                SymbolIcon {
+                    symbol: row.copiedURL ? "checkmark" : "doc.on.doc"
+                    size: 8
+                    color: row.copiedURL ? ThemeStore.palette.green : ThemeStore.palette.dim
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    text: row.copiedURL ? "copied" : "Copy URL"
+                    color: row.copiedURL ? ThemeStore.palette.green : ThemeStore.palette.dim
+                    font.family: Fonts.family
+                    font.pixelSize: 9
+                    font.weight: Font.Medium
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                TapHandler {
+                    onTapped: {
+                        row.root.copyText(row.info.qrUrl)
+                        row.copiedURL = true
+                        copiedTimer.restart()
+                    }
+                }
+                Timer { id: copiedTimer; interval: 1200; onTriggered: row.copiedURL = false }
             }
         }
     }

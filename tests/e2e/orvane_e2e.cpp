@@ -1,0 +1,96 @@
+// A test build of Orvane: the same library and launch sequence, plus a small
+// command channel on stdin so end-to-end tests can read what the island shows.
+//   texts        -> TEXTS ["…", …]   visible texts of every notch window, in tree order
+//   item NAME    -> ITEM x y w h     global rectangle of the first visible item named NAME
+//                   (ITEM none when there is none)
+#include "app/AppDelegate.h"
+#include "notch/NotchWindowController.h"
+#include "notch/NotchWindowManager.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <unistd.h>
+
+void qml_register_types_Orvane();
+
+namespace {
+void collectTexts(QQuickItem *item, QJsonArray &out) {
+  for (QQuickItem *child : item->childItems()) {
+    if (!child->isVisible() || child->opacity() <= 0) continue;
+    if (child->inherits("QQuickText")) {
+      const QString t = child->property("text").toString();
+      if (!t.isEmpty()) out.append(t);
+    }
+    collectTexts(child, out);
+  }
+}
+
+QQuickItem *findVisible(QQuickItem *item, const QString &name) {
+  for (QQuickItem *child : item->childItems()) {
+    if (!child->isVisible()) continue;
+    if (child->objectName() == name) return child;
+    if (QQuickItem *found = findVisible(child, name)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("orvane"));
+  QGuiApplication::setOrganizationName(QStringLiteral("orvane"));
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  qml_register_types_Orvane();
+
+  AppDelegate delegate;
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+  delegate.applicationDidFinishLaunching();
+
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QByteArray pending;
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char buf[512];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) {
+      input.setEnabled(false);
+      return;
+    }
+    pending.append(buf, n);
+    int eol;
+    while ((eol = pending.indexOf('\n')) >= 0) {
+      const QString line = QString::fromUtf8(pending.left(eol)).trimmed();
+      pending.remove(0, eol + 1);
+      QByteArray reply;
+      if (line == u"texts") {
+        QJsonArray texts;
+        for (const auto &c : delegate.windowManager()->controllers())
+          if (c->window()->rootObject()) collectTexts(c->window()->rootObject(), texts);
+        reply = "TEXTS " + QJsonDocument(texts).toJson(QJsonDocument::Compact);
+      } else if (line.startsWith(u"item ")) {
+        reply = "ITEM none";
+        for (const auto &c : delegate.windowManager()->controllers()) {
+          QQuickItem *root = c->window()->rootObject();
+          QQuickItem *item = root ? findVisible(root, line.mid(5)) : nullptr;
+          if (!item) continue;
+          const QPointF topLeft = item->mapToGlobal(QPointF(0, 0));
+          reply = QStringLiteral("ITEM %1 %2 %3 %4")
+                      .arg(qRound(topLeft.x())).arg(qRound(topLeft.y()))
+                      .arg(qRound(item->width())).arg(qRound(item->height())).toUtf8();
+          break;
+        }
+      }
+      std::printf("%s\n", reply.constData());
+      std::fflush(stdout);
+    }
+  });
+
+  app.exec();
+  return 0;
+}
