@@ -1,0 +1,103 @@
+// CPU cost of one servers-tab frame update with 30 servers: the new scan is
+// applied (list diff, every row's figures changed) and the panel is redrawn.
+// Beside it, the cost of redrawing the same panel with nothing changed.
+#include "core/NotchViewModel.h"
+#include "notch/NotchHover.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QtConcurrent>
+#include <cstdio>
+#include <ctime>
+
+void qml_register_types_Orvane();
+
+namespace {
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+QList<DevServer> scan(int count, int round) {
+  static const ServerKind kinds[] = {ServerKind::vite, ServerKind::next, ServerKind::node, ServerKind::python,
+                                     ServerKind::expo, ServerKind::docker};
+  QList<DevServer> list;
+  for (int i = 0; i < count; ++i) {
+    DevServer s;
+    s.pid = 1000 + i;
+    s.port = 3000 + i;
+    s.kind = kinds[i % 6];
+    s.command = ServerKinds::rawValue(s.kind);
+    s.address = i % 2 ? "*" : "127.0.0.1";
+    s.cwd = QStringLiteral("/home/dev/projects/app-%1").arg(i);
+    s.uptime = QStringLiteral("%1m").arg(5 + round);
+    s.cpuPercent = (i * 7 + round * 3) % 100;
+    s.memMB = 50 + (i * 13 + round) % 900;
+    list.append(s);
+  }
+  return list;
+}
+}  // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  QGuiApplication app(argc, argv);
+  qml_register_types_Orvane();
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
+
+  QList<DevServer> current = scan(30, 0);
+  NotchViewModel::Services services;
+  services.scanPorts = [&] { return QtFuture::makeReadyFuture(current); };
+  services.interfaces = [] { return QList<NetworkInterface>{{"eth0", "192.168.1.9"}}; };
+  NotchViewModel model(services);
+
+  QQmlEngine engine;
+  QQuickView view(&engine, nullptr);
+  view.setInitialProperties(
+      {{"model", QVariant::fromValue(&model)}, {"notchWidth", 200.0}, {"notchHeight", 32.0}});
+  view.setSource(QUrl("qrc:/Orvane/NotchRootView.qml"));
+  view.resize(720, 520);
+  view.show();
+  view.rootObject()->findChild<NotchHover *>()->handleHover(true);
+
+  auto pass = [&] {
+    bool done = false;
+    QCoro::connect(model.refresh(), &model, [&] { done = true; });
+    while (!done) app.processEvents();
+  };
+  pass();
+  for (int i = 0; i < 50; ++i) app.processEvents();  // let the spring settle
+  QThread::msleep(700);
+  app.processEvents();
+  (void)view.grabWindow();
+
+  // Redraw only: the same frame, nothing changed.
+  double t0 = threadCpuMs();
+  for (int i = 0; i < rounds; ++i) {
+    view.rootObject()->update();
+    (void)view.grabWindow();
+  }
+  const double redrawMs = (threadCpuMs() - t0) / rounds;
+
+  // Update: every row's figures change, then the frame is drawn.
+  t0 = threadCpuMs();
+  for (int i = 1; i <= rounds; ++i) {
+    current = scan(30, i);
+    pass();
+    (void)view.grabWindow();
+  }
+  const double updateMs = (threadCpuMs() - t0) / rounds;
+
+  std::printf("servers tab, 30 servers\n");
+  std::printf("  update (diff + redraw)  %7.2f ms CPU per frame\n", updateMs);
+  std::printf("  redraw only (baseline)  %7.2f ms CPU per frame\n", redrawMs);
+  std::printf("  ratio                   %7.2f x\n", updateMs / redrawMs);
+  std::printf("RESULT serverstab_update_ms=%.3f redraw_ms=%.3f ratio=%.2f rows=%d\n", updateMs, redrawMs,
+              updateMs / redrawMs, model.serverList()->count());
+  return 0;
+}
