@@ -28,9 +28,12 @@ NotchViewModel::Services productionServices(Workspace *workspace) {
 }
 }  // namespace
 
-AppDelegate::AppDelegate()
-    : m_workspace(std::make_unique<LinuxWorkspace>()),
-      m_model(std::make_unique<NotchViewModel>(productionServices(m_workspace.get()))) {}
+AppDelegate::AppDelegate(const std::function<void(NotchViewModel::Services &)> &adjust)
+    : m_workspace(std::make_unique<LinuxWorkspace>()) {
+  NotchViewModel::Services services = productionServices(m_workspace.get());
+  if (adjust) adjust(services);
+  m_model = std::make_unique<NotchViewModel>(std::move(services));
+}
 
 AppDelegate::~AppDelegate() {
   m_windowManager.reset();

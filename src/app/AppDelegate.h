@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/NotchViewModel.h"
+
 #include <QObject>
+#include <functional>
 #include <memory>
 
-class NotchViewModel;
 class NotchWindowManager;
 class Workspace;
 
@@ -12,7 +14,9 @@ class Workspace;
 class AppDelegate : public QObject {
   Q_OBJECT
  public:
-  AppDelegate();
+  // `adjust` lets a test build point the services at local endpoints; the
+  // shipped program passes nothing.
+  explicit AppDelegate(const std::function<void(NotchViewModel::Services &)> &adjust = {});
   ~AppDelegate() override;
 
   void applicationDidFinishLaunching();
