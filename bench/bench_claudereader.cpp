@@ -37,7 +37,8 @@ namespace fs = std::filesystem;
 constexpr int kFiles = 300;
 
 double cpuSeconds(const rusage &r) {
-  return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+  return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+         double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
 double selfCpu() {
@@ -56,10 +57,20 @@ long long parseSize(const char *text) {
   char *end = nullptr;
   double value = std::strtod(text, &end);
   switch (end && *end ? *end : 0) {
-    case 'k': case 'K': value *= 1024; break;
-    case 'm': case 'M': value *= 1024 * 1024; break;
-    case 'g': case 'G': value *= 1024.0 * 1024 * 1024; break;
-    default: break;
+    case 'k':
+    case 'K':
+      value *= 1024;
+      break;
+    case 'm':
+    case 'M':
+      value *= 1024 * 1024;
+      break;
+    case 'g':
+    case 'G':
+      value *= 1024.0 * 1024 * 1024;
+      break;
+    default:
+      break;
   }
   return (long long)value;
 }
@@ -70,10 +81,12 @@ class Prose {
   explicit Prose(unsigned seed) : m_rng(seed) {}
   std::string make(size_t bytes) {
     static const char *words[] = {
-        "the", "function", "returns", "a", "value", "when", "config", "file", "is", "missing", "const",
-        "let", "import", "from", "'./utils'", "await", "fetch(url)", "error", "handler", "component",
-        "state", "\\n", "\\t", "\\\"quoted\\\"", "{", "}", "=>", "npm", "run", "build", "test", "passes",
-        "über", "naïve", "日本", "refactor", "the", "module", "and", "update", "types"};
+        "the",       "function", "returns",        "a",      "value",   "when",      "config",
+        "file",      "is",       "missing",        "const",  "let",     "import",    "from",
+        "'./utils'", "await",    "fetch(url)",     "error",  "handler", "component", "state",
+        "\\n",       "\\t",      "\\\"quoted\\\"", "{",      "}",       "=>",        "npm",
+        "run",       "build",    "test",           "passes", "über",    "naïve",     "日本",
+        "refactor",  "the",      "module",         "and",    "update",  "types"};
     std::string out;
     out.reserve(bytes + 16);
     std::uniform_int_distribution<size_t> pick(0, std::size(words) - 1);
@@ -115,7 +128,8 @@ Generated generate(const fs::path &home, long long target, qint64 nowMs) {
       std::string line;
       t += qint64(prose.between(1000, 20000));
       const std::string ts = stamp(std::min(t, nowMs));
-      const std::string session = "\"sessionId\":\"7d3f" + std::to_string(f) + "\",\"cwd\":\"/home/dev/project\"";
+      const std::string session =
+          "\"sessionId\":\"7d3f" + std::to_string(f) + "\",\"cwd\":\"/home/dev/project\"";
       switch (n % 4) {
         case 0:  // the user's prompt
           line = "{\"parentUuid\":null,\"isSidechain\":false,\"userType\":\"external\"," + session +
@@ -124,27 +138,31 @@ Generated generate(const fs::path &home, long long target, qint64 nowMs) {
                  "\",\"timestamp\":\"" + ts + "\"}";
           break;
         case 1:  // the assistant's reply, with usage
-          line = "{\"parentUuid\":\"u-" + std::to_string(n - 1) + "\",\"isSidechain\":false," + session +
-                 ",\"message\":{\"id\":\"msg_01\",\"type\":\"message\",\"role\":\"assistant\",\"model\":\"m\","
-                 "\"content\":[{\"type\":\"text\",\"text\":\"" +
-                 prose.make(prose.between(1500, 6000)) +
-                 "\"},{\"type\":\"tool_use\",\"id\":\"toolu_1\",\"name\":\"Read\",\"input\":{\"file_path\":"
-                 "\"/home/dev/project/src/index.ts\"}}],\"stop_reason\":\"tool_use\",\"stop_sequence\":null,"
-                 "\"usage\":{\"input_tokens\":" +
-                 std::to_string(prose.between(1, 50)) +
-                 ",\"cache_creation_input_tokens\":" + std::to_string(prose.between(0, 5000)) +
-                 ",\"cache_read_input_tokens\":" + std::to_string(prose.between(1000, 80000)) +
-                 ",\"output_tokens\":" + std::to_string(prose.between(10, 2000)) +
-                 ",\"service_tier\":\"standard\"}},\"requestId\":\"req_1\",\"type\":\"assistant\",\"uuid\":\"a-" +
-                 std::to_string(n) + "\",\"timestamp\":\"" + ts + "\"}";
+          line =
+              "{\"parentUuid\":\"u-" + std::to_string(n - 1) + "\",\"isSidechain\":false," + session +
+              ",\"message\":{\"id\":\"msg_01\",\"type\":\"message\",\"role\":\"assistant\",\"model\":\"m\","
+              "\"content\":[{\"type\":\"text\",\"text\":\"" +
+              prose.make(prose.between(1500, 6000)) +
+              "\"},{\"type\":\"tool_use\",\"id\":\"toolu_1\",\"name\":\"Read\",\"input\":{\"file_path\":"
+              "\"/home/dev/project/src/index.ts\"}}],\"stop_reason\":\"tool_use\",\"stop_sequence\":null,"
+              "\"usage\":{\"input_tokens\":" +
+              std::to_string(prose.between(1, 50)) +
+              ",\"cache_creation_input_tokens\":" + std::to_string(prose.between(0, 5000)) +
+              ",\"cache_read_input_tokens\":" + std::to_string(prose.between(1000, 80000)) +
+              ",\"output_tokens\":" + std::to_string(prose.between(10, 2000)) +
+              ",\"service_tier\":\"standard\"}},\"requestId\":\"req_1\",\"type\":\"assistant\",\"uuid\":"
+              "\"a-" +
+              std::to_string(n) + "\",\"timestamp\":\"" + ts + "\"}";
           ++g.usageLines;
           break;
         case 2:  // a tool result: the bulk of a transcript
-          line = "{\"parentUuid\":\"a-" + std::to_string(n - 1) + "\"," + session +
-                 ",\"type\":\"user\",\"message\":{\"role\":\"user\",\"content\":[{\"tool_use_id\":\"toolu_1\","
-                 "\"type\":\"tool_result\",\"content\":\"" +
-                 prose.make(prose.between(2000, 8000)) + "\"}]},\"toolUseResult\":{\"type\":\"text\"},\"uuid\":\"t-" +
-                 std::to_string(n) + "\",\"timestamp\":\"" + ts + "\"}";
+          line =
+              "{\"parentUuid\":\"a-" + std::to_string(n - 1) + "\"," + session +
+              ",\"type\":\"user\",\"message\":{\"role\":\"user\",\"content\":[{\"tool_use_id\":\"toolu_1\","
+              "\"type\":\"tool_result\",\"content\":\"" +
+              prose.make(prose.between(2000, 8000)) +
+              "\"}]},\"toolUseResult\":{\"type\":\"text\"},\"uuid\":\"t-" + std::to_string(n) +
+              "\",\"timestamp\":\"" + ts + "\"}";
           break;
         default:  // a system or summary line
           line = "{\"type\":\"system\",\"content\":\"" + prose.make(prose.between(200, 3000)) +
@@ -241,7 +259,8 @@ int main(int argc, char **argv) {
   std::printf("\nfirst pass / grep: %.2fx (target <= 2x); second pass: %.1f ms (target < 20 ms)\n",
               firstCpu / grepCpuTime, secondCpu * 1e3);
 
-  const bool consistent = first.last7d.messageCount == g.usageLines && second.last7d == first.last7d && grepTotal == g.usageLines;
+  const bool consistent =
+      first.last7d.messageCount == g.usageLines && second.last7d == first.last7d && grepTotal == g.usageLines;
   if (!consistent) std::printf("MISMATCH: the reader or grep did not count every generated usage line\n");
 
   std::error_code ec;

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "claude/ClaudeCredentials.h"
 #include "core/NotchViewModel.h"
 #include "network/NetworkInfo.h"
 #include "notch/NotchWindowManager.h"
@@ -22,6 +23,7 @@ NotchViewModel::Services productionServices(Workspace *workspace) {
   s.applyKeepAwake = [](bool active, const QString &reason) { PowerManager::shared().apply(active, reason); };
   s.keepAwakeAuto = [] { return SettingsStore::shared().keepAwakeAuto(); };
   s.ngrokPath = [] { return TunnelManager::path(); };
+  s.claudeCredentials = [] { return ClaudeCredentials::read(); };
   s.openUrl = [workspace](const QUrl &url) { workspace->openUrl(url); };
   s.setClipboardText = [workspace](const QString &text) { workspace->setClipboardText(text); };
   return s;

@@ -1,10 +1,10 @@
+#include "claude/ClaudeCredentials.h"
+
 // GLib's headers name struct members `signals`, which Qt turns into a keyword.
 #pragma push_macro("signals")
 #undef signals
 #include <libsecret/secret.h>
 #pragma pop_macro("signals")
-
-#include "claude/ClaudeCredentials.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -55,8 +55,7 @@ ServicePtr openService() {
   GError *error = nullptr;
   SecretService *service = secret_service_open_sync(
       SECRET_TYPE_SERVICE, nullptr,
-      SecretServiceFlags(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS), nullptr,
-      &error);
+      SecretServiceFlags(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS), nullptr, &error);
   g_clear_error(&error);
   return ServicePtr(G_OBJECT(service));
 }
@@ -98,8 +97,8 @@ std::optional<QByteArray> readService(SecretService *service, const QString &nam
   HashPtr query(g_hash_table_new(g_str_hash, g_str_equal));
   g_hash_table_insert(query.get(), const_cast<char *>("service"), const_cast<char *>(utf8.constData()));
   GError *error = nullptr;
-  ObjectList found(secret_service_search_sync(service, nullptr, query.get(),
-                                              SECRET_SEARCH_LOAD_SECRETS, nullptr, &error));
+  ObjectList found(
+      secret_service_search_sync(service, nullptr, query.get(), SECRET_SEARCH_LOAD_SECRETS, nullptr, &error));
   g_clear_error(&error);
   if (!found) return std::nullopt;
   ValuePtr value(secret_item_get_secret(SECRET_ITEM(found->data)));
@@ -120,8 +119,7 @@ std::optional<ClaudeCreds> extract(QByteArrayView document) {
   if (!oauth.isObject()) return std::nullopt;
   const QJsonObject o = oauth.toObject();
   const QJsonValue token = o.value(QLatin1String("accessToken"));
-  if (!token.isString() || token.toString().isEmpty() || !isHeaderSafe(token.toString()))
-    return std::nullopt;
+  if (!token.isString() || token.toString().isEmpty() || !isHeaderSafe(token.toString())) return std::nullopt;
   ClaudeCreds creds;
   creds.accessToken = token.toString();
   const QJsonValue expires = o.value(QLatin1String("expiresAt"));

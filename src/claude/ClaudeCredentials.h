@@ -1,13 +1,13 @@
 #pragma once
 
-#include "claude/ClaudeRecords.h"
-
 #include <QByteArrayView>
 #include <QDir>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+#include "claude/ClaudeRecords.h"
 
 // Finds the login that Claude Code stored: its credentials file and the
 // Secret Service items it (or a keyring bridge) left. Read only, never written.
@@ -24,8 +24,8 @@ std::optional<ClaudeCreds> read(const QString &home = QDir::homePath());
 // The steps of read(), each empty on any failure.
 std::optional<ClaudeCreds> extract(QByteArrayView document);
 std::optional<ClaudeCreds> fromFile(const QString &home);
-QStringList secretServices();                 // the base name first, then suffixed ones
-QList<ClaudeCreds> fromSecretService();       // one candidate per service at most
+QStringList secretServices();            // the base name first, then suffixed ones
+QList<ClaudeCreds> fromSecretService();  // one candidate per service at most
 
 // The ranking: the latest expiry wins; an absent expiry counts as the distant
 // past; on a tie the earlier candidate stays.

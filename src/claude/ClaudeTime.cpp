@@ -64,12 +64,12 @@ bool digits(std::string_view t, size_t pos, size_t n, unsigned &out) {
 std::optional<qint64> parseInternetDateMs(std::string_view t, Fraction fraction) {
   unsigned year, month, day, hour, minute, second;
   // YYYY-MM-DDTHH:MM:SS is 19 fixed bytes.
-  if (t.size() < 20 || !digits(t, 0, 4, year) || t[4] != '-' || !digits(t, 5, 2, month) ||
-      t[7] != '-' || !digits(t, 8, 2, day) || t[10] != 'T' || !digits(t, 11, 2, hour) ||
-      t[13] != ':' || !digits(t, 14, 2, minute) || t[16] != ':' || !digits(t, 17, 2, second))
+  if (t.size() < 20 || !digits(t, 0, 4, year) || t[4] != '-' || !digits(t, 5, 2, month) || t[7] != '-' ||
+      !digits(t, 8, 2, day) || t[10] != 'T' || !digits(t, 11, 2, hour) || t[13] != ':' ||
+      !digits(t, 14, 2, minute) || t[16] != ':' || !digits(t, 17, 2, second))
     return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
-      minute > 59 || second > 59)
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
+      second > 59)
     return std::nullopt;
 
   size_t pos = 19;
@@ -106,8 +106,8 @@ std::optional<qint64> parseInternetDateMs(std::string_view t, Fraction fraction)
   if (pos != t.size()) return std::nullopt;
 
   const qint64 days = daysFromCivil(year, month, day);
-  const qint64 seconds = days * 86400 + qint64(hour) * 3600 + qint64(minute) * 60 + second -
-                         offsetMinutes * 60;
+  const qint64 seconds =
+      days * 86400 + qint64(hour) * 3600 + qint64(minute) * 60 + second - offsetMinutes * 60;
   return seconds * 1000 + millis;
 }
 

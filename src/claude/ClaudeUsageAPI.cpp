@@ -100,12 +100,14 @@ QCoro::Task<ClaudeFetchResult> ClaudeUsageAPI::fetch(QString token) {
   });
 
   co_await raw;
-  if (!self || !reply) co_return ClaudeFetchResult{std::nullopt, ClaudeUsageError{ClaudeUsageError::Kind::transport,
-                                                                        QNetworkReply::OperationCanceledError}};
+  if (!self || !reply)
+    co_return ClaudeFetchResult{std::nullopt, ClaudeUsageError{ClaudeUsageError::Kind::transport,
+                                                               QNetworkReply::OperationCanceledError}};
 
   const QNetworkReply::NetworkError error = raw->error();
   if (isTransportError(error))
-    co_return ClaudeFetchResult{std::nullopt, ClaudeUsageError{ClaudeUsageError::Kind::transport, int(error)}};
+    co_return ClaudeFetchResult{std::nullopt,
+                                ClaudeUsageError{ClaudeUsageError::Kind::transport, int(error)}};
   const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid())
     co_return ClaudeFetchResult{std::nullopt, ClaudeUsageError{ClaudeUsageError::Kind::badResponse, 0}};

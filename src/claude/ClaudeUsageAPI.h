@@ -1,12 +1,13 @@
 #pragma once
 
-#include "claude/ClaudeRecords.h"
+#include <qcoro/qcorotask.h>
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <functional>
-#include <qcoro/qcorotask.h>
+
+#include "claude/ClaudeRecords.h"
 
 class QNetworkAccessManager;
 

@@ -4,12 +4,13 @@
 
 #include <QFile>
 #include <QPromise>
+#include <simdjson.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
-#include <simdjson.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +68,13 @@ class PaddedBuffer {
     m_size = rest;
   }
   void clear() { m_size = 0; }
+  // Gives back the memory after a file with a huge line.
+  void shrink() {
+    if (m_capacity <= kKeepBytes) return;
+    m_data.reset();
+    m_size = m_capacity = 0;
+  }
+  static constexpr size_t kKeepBytes = 4 << 20;
 
  private:
   std::unique_ptr<char[]> m_data;
@@ -157,8 +165,7 @@ bool readUsage(ondemand::object usage, ClaudeUsageWindow &w) {
 //
 // Every member is walked, the ones we do not read included, so a broken
 // document fails even where nothing we read is broken.
-std::optional<Entry> decodeLine(ondemand::parser &parser, const char *line, size_t length,
-                                size_t capacity) {
+std::optional<Entry> decodeLine(ondemand::parser &parser, const char *line, size_t length, size_t capacity) {
   ondemand::document doc;
   if (parser.iterate(line, length, capacity).get(doc)) return std::nullopt;
   ondemand::object root;
@@ -223,6 +230,39 @@ std::optional<Entry> decodeLine(ondemand::parser &parser, const char *line, size
   return entry;
 }
 
+// Every regular *.jsonl file below `dir`, hidden folders included. Links to
+// files are read; links to folders are not followed, so no cycle can trap the
+// walk. A folder that cannot be opened (or vanished meanwhile) is skipped and
+// the walk goes on.
+template <typename OnFile>
+void walkTranscripts(const std::string &dir, int depth, const std::atomic<bool> &closing, OnFile &&onFile) {
+  constexpr int kMaxDepth = 64;
+  if (depth > kMaxDepth) return;
+  DIR *handle = ::opendir(dir.c_str());
+  if (!handle) return;
+  while (const dirent *entry = ::readdir(handle)) {
+    if (closing.load(std::memory_order_relaxed)) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = dir + '/' + entry->d_name;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat link {};
+      if (::lstat(path.c_str(), &link) != 0) continue;
+      type = S_ISDIR(link.st_mode) ? DT_DIR : S_ISLNK(link.st_mode) ? DT_LNK : DT_REG;
+    }
+    if (type == DT_DIR) {
+      walkTranscripts(path, depth + 1, closing, onFile);
+      continue;
+    }
+    if (!name.ends_with(".jsonl")) continue;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    onFile(path, info);
+  }
+  ::closedir(handle);
+}
+
 }  // namespace
 
 struct ClaudeUsageReader::State {
@@ -230,8 +270,7 @@ struct ClaudeUsageReader::State {
   ondemand::parser parser;
   PaddedBuffer buffer;
 
-  void ingest(const std::string &path, quint64 size, FileIdentity identity,
-              const std::atomic<bool> &closing);
+  void ingest(const std::string &path, quint64 size, FileIdentity identity, const std::atomic<bool> &closing);
   void handleLines(const char *begin, size_t length, std::vector<Entry> &out);
 };
 
@@ -250,8 +289,8 @@ void ClaudeUsageReader::State::handleLines(const char *begin, size_t length, std
     const char *lineStart = before ? static_cast<const char *>(before) + 1 : cursor;
     const void *after = std::memchr(at, '\n', size_t(end - at));
     const char *lineEnd = after ? static_cast<const char *>(after) : end;
-    if (auto entry = decodeLine(parser, lineStart, size_t(lineEnd - lineStart),
-                                size_t(bufferEnd - lineStart)))
+    if (auto entry =
+            decodeLine(parser, lineStart, size_t(lineEnd - lineStart), size_t(bufferEnd - lineStart)))
       out.push_back(*entry);
     cursor = lineEnd + 1;
   }
@@ -263,8 +302,7 @@ void ClaudeUsageReader::State::ingest(const std::string &path, quint64 size, Fil
   quint64 offset = known == files.end() ? 0 : known->second.offset;
   // Shorter than what we consumed, or another file under the same name: the
   // old entries are void and the file is read from its start.
-  const bool restart =
-      known != files.end() && (size < offset || !(known->second.identity == identity));
+  const bool restart = known != files.end() && (size < offset || !(known->second.identity == identity));
   if (restart) offset = 0;
 
   if (size == offset) {
@@ -308,7 +346,8 @@ void ClaudeUsageReader::State::ingest(const std::string &path, quint64 size, Fil
   }
   ::close(fd);
   // An unfinished last line stays unread: the next pass starts at its start.
-  state.offset = position;
+  state.offset = position - buffer.size();
+  buffer.shrink();  // after a huge line; the unread bytes are read again next time
 }
 
 ClaudeUsageReader::ClaudeUsageReader(QString home, WallClock now)
@@ -342,24 +381,15 @@ ClaudeLocalUsage ClaudeUsageReader::runPass() {
   const qint64 fiveHourCut = now - kFiveHoursMs;
   const qint64 sevenDayCut = now - kSevenDaysMs;
 
-  namespace fs = std::filesystem;
   std::unordered_set<std::string> seen;
-  const fs::path root = fs::path(QFile::encodeName(m_home).toStdString()) / ".claude" / "projects";
-  std::error_code ec;
-  // Hidden entries included; symbolic links to folders are not followed, so a
-  // link cycle cannot trap the walk.
-  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
-  for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-    if (m_closing) return {};
-    const std::string &path = it->path().native();
-    if (path.size() < 6 || path.compare(path.size() - 6, 6, ".jsonl") != 0) continue;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
-    if (modifiedMs < sevenDayCut) continue;  // not opened, and forgotten below
+  const std::string root = QFile::encodeName(m_home).toStdString() + "/.claude/projects";
+  walkTranscripts(root, 0, m_closing, [&](const std::string &path, const struct stat &info) {
+    const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    if (modifiedMs < sevenDayCut) return;  // not opened, and forgotten below
     m_state->ingest(path, quint64(info.st_size), FileIdentity{info.st_dev, info.st_ino}, m_closing);
     seen.insert(path);
-  }
+  });
+  if (m_closing) return {};
 
   ClaudeLocalUsage usage;
   for (auto file = m_state->files.begin(); file != m_state->files.end();) {

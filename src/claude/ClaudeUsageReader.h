@@ -1,7 +1,5 @@
 #pragma once
 
-#include "claude/ClaudeRecords.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QFuture>
@@ -10,6 +8,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+
+#include "claude/ClaudeRecords.h"
 
 // Sums the token counts of Claude Code's transcripts (JSON Lines under
 // `.claude/projects`) over the last five hours and seven days. Remembers per

@@ -21,7 +21,8 @@ const QString kTokenExpired = QStringLiteral("Token de Claude expirado — usá 
 const QString kRateLimited = QStringLiteral("Rate limit — reintentando…");
 const QString kCannotRead = QStringLiteral("No pude leer el uso real.");
 
-std::optional<double> impliedLimit(std::optional<double> current, const std::optional<ClaudeLimitWindow> &window,
+std::optional<double> impliedLimit(std::optional<double> current,
+                                   const std::optional<ClaudeLimitWindow> &window,
                                    const ClaudeUsageWindow &local) {
   if (current || !window || window->usedPercentage <= kMinCalibrationPct) return current;
   // With nothing counted locally the ratio says nothing; a limit of 0 would
@@ -30,7 +31,8 @@ std::optional<double> impliedLimit(std::optional<double> current, const std::opt
   return double(local.limitTokens()) / (window->usedPercentage / 100.0);
 }
 
-std::optional<double> percentOf(const std::optional<double> &implied, const std::optional<ClaudeLocalUsage> &usage,
+std::optional<double> percentOf(const std::optional<double> &implied,
+                                const std::optional<ClaudeLocalUsage> &usage,
                                 ClaudeUsageWindow ClaudeLocalUsage::*window) {
   if (!implied || *implied <= 0 || !usage) return std::nullopt;
   return double(((*usage).*window).limitTokens()) / *implied * 100.0;
@@ -44,7 +46,8 @@ ClaudeUsageAPI *NotchViewModel::claudeClient() {
 }
 
 void NotchViewModel::startClaudeLoops() {
-  if (!m_claudeTask) m_claudeTask = makeLoop([this] { return claudeUsagePass(); }, [] { return kLocalUsagePauseMs; });
+  if (!m_claudeTask)
+    m_claudeTask = makeLoop([this] { return claudeUsagePass(); }, [] { return kLocalUsagePauseMs; });
   if (!m_realClaudeTask)
     m_realClaudeTask = makeLoop([this] { return pollRealUsage(); }, [] { return kAccountUsagePauseMs; });
 }

@@ -34,6 +34,7 @@ void NotchViewModel::start() {
   // itself owns; the loop objects are children of the model and die with it.
   m_refreshTask = makeLoop([this] { return refresh(); },
                            [this] { return m_isExpanded ? kRefreshExpandedMs : kRefreshCollapsedMs; });
+  startClaudeLoops();
   startTunnelLoop();
   if (m_services.observeWake) m_wakeObserver = m_services.observeWake(this, [this] { onWake(); });
 }
@@ -44,6 +45,7 @@ void NotchViewModel::stop() {
     m_refreshTask->deleteLater();
     m_refreshTask = nullptr;
   }
+  stopClaudeLoops();
   stopTunnels();
   if (m_wakeObserver) {
     disconnect(m_wakeObserver);

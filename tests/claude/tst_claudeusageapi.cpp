@@ -21,7 +21,8 @@ const QDateTime kNow = QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC);
 
 // The example answers of the account API.
 const QByteArray kFiveHourBody =
-    "{\"five_hour\":{\"utilization\":37.5,\"resets_at\":\"2025-06-01T15:00:00.123+00:00\"},\"seven_day\":null,"
+    "{\"five_hour\":{\"utilization\":37.5,\"resets_at\":\"2025-06-01T15:00:00.123+00:00\"},\"seven_day\":"
+    "null,"
     "\"extra_usage\":{\"is_enabled\":false}}";
 const QByteArray kOpusOnlyBody = "{\"seven_day_opus\":{\"utilization\":10}}";
 
@@ -159,8 +160,8 @@ class TestClaudeUsageAPI : public QObject {
     using K = ClaudeUsageError::Kind;
     QTest::newRow("200 example") << 200 << kFiveHourBody << reading;
     QTest::newRow("200 empty object") << 200 << QByteArray("{}") << reading;
-    QTest::newRow("200 utilization as text") << 200 << QByteArray("{\"five_hour\":{\"utilization\":\"12\"}}")
-                                             << int(K::badResponse);
+    QTest::newRow("200 utilization as text")
+        << 200 << QByteArray("{\"five_hour\":{\"utilization\":\"12\"}}") << int(K::badResponse);
     QTest::newRow("200 window as number") << 200 << QByteArray("{\"seven_day\":3}") << int(K::badResponse);
     QTest::newRow("200 resets_at as number")
         << 200 << QByteArray("{\"five_hour\":{\"utilization\":1,\"resets_at\":5}}") << int(K::badResponse);
@@ -192,14 +193,15 @@ class TestClaudeUsageAPI : public QObject {
     QTest::newRow("example") << kFiveHourBody << QVariant(37.5) << three.addMSecs(123) << false << true;
     QTest::newRow("opus only") << kOpusOnlyBody << QVariant() << QDateTime() << false << false;
     QTest::newRow("reset without utilization")
-        << QByteArray("{\"five_hour\":{\"resets_at\":\"2025-06-01T15:00:00Z\"},\"seven_day\":{\"utilization\":0}}")
+        << QByteArray(
+               "{\"five_hour\":{\"resets_at\":\"2025-06-01T15:00:00Z\"},\"seven_day\":{\"utilization\":0}}")
         << QVariant() << QDateTime() << true << true;
     QTest::newRow("reset without fraction")
-        << QByteArray("{\"five_hour\":{\"utilization\":5,\"resets_at\":\"2025-06-01T15:00:00Z\"}}") << QVariant(5.0)
-        << three << false << true;
+        << QByteArray("{\"five_hour\":{\"utilization\":5,\"resets_at\":\"2025-06-01T15:00:00Z\"}}")
+        << QVariant(5.0) << three << false << true;
     QTest::newRow("unreadable reset")
-        << QByteArray("{\"five_hour\":{\"utilization\":5,\"resets_at\":\"tomorrow\"}}") << QVariant(5.0) << QDateTime()
-        << false << true;
+        << QByteArray("{\"five_hour\":{\"utilization\":5,\"resets_at\":\"tomorrow\"}}") << QVariant(5.0)
+        << QDateTime() << false << true;
     QTest::newRow("over 100 %") << QByteArray("{\"five_hour\":{\"utilization\":120,\"resets_at\":null}}")
                                 << QVariant(120.0) << QDateTime() << false << true;
   }
@@ -213,7 +215,8 @@ class TestClaudeUsageAPI : public QObject {
     QVERIFY(usage);
     QCOMPARE(usage->updatedAt, kNow);
     QCOMPARE(usage->fiveHour ? QVariant(usage->fiveHour->usedPercentage) : QVariant(), fiveHourPct);
-    QCOMPARE(usage->fiveHour && usage->fiveHour->resetsAt ? *usage->fiveHour->resetsAt : QDateTime(), fiveHourReset);
+    QCOMPARE(usage->fiveHour && usage->fiveHour->resetsAt ? *usage->fiveHour->resetsAt : QDateTime(),
+             fiveHourReset);
     QCOMPARE(usage->sevenDay.has_value(), sevenDay);
     QCOMPARE(usage->hasData(), hasData);
   }
@@ -270,8 +273,8 @@ class TestClaudeUsageAPI : public QObject {
   void poll_data() {
     QTest::addColumn<QStringList>("logins");  // one per read of the stored login; "" = none
     QTest::addColumn<Script>("replies");
-    QTest::addColumn<bool>("hadReading");  // a reading and an older status on screen before
-    QTest::addColumn<QVariant>("error");   // the status afterwards; null: none
+    QTest::addColumn<bool>("hadReading");    // a reading and an older status on screen before
+    QTest::addColumn<QVariant>("error");     // the status afterwards; null: none
     QTest::addColumn<QByteArray>("stored");  // the body now on screen; empty: what was there before
     QTest::addColumn<QStringList>("sent");   // the tokens the server saw
     const QVariant older = QStringLiteral("older status");
@@ -289,25 +292,25 @@ class TestClaudeUsageAPI : public QObject {
     QTest::newRow("403 then success after reread")
         << QStringList{"old", "new"} << Script{status(403), ok()} << false << QVariant() << kFiveHourBody
         << QStringList{"old", "new"};
-    QTest::newRow("401 twice, same token resent")
-        << one << Script{status(401), status(401)} << true << expired << QByteArray() << QStringList{"tok", "tok"};
+    QTest::newRow("401 twice, same token resent") << one << Script{status(401), status(401)} << true
+                                                  << expired << QByteArray() << QStringList{"tok", "tok"};
     QTest::newRow("401, reread finds nothing")
         << QStringList{"tok", ""} << Script{status(401)} << false << expired << QByteArray() << one;
-    QTest::newRow("401, retry fails otherwise")
-        << QStringList{"a", "b"} << Script{status(401), status(500)} << false << expired << QByteArray()
-        << QStringList{"a", "b"};
+    QTest::newRow("401, retry fails otherwise") << QStringList{"a", "b"} << Script{status(401), status(500)}
+                                                << false << expired << QByteArray() << QStringList{"a", "b"};
     QTest::newRow("429 without reading")
         << one << Script{status(429)} << false << QVariant(QStringLiteral("Rate limit — reintentando…"))
         << QByteArray() << one;
     QTest::newRow("429 with reading") << one << Script{status(429)} << true << older << QByteArray() << one;
-    QTest::newRow("500 without reading") << one << Script{status(500)} << false << cannotRead << QByteArray() << one;
+    QTest::newRow("500 without reading")
+        << one << Script{status(500)} << false << cannotRead << QByteArray() << one;
     QTest::newRow("500 with reading") << one << Script{status(500)} << true << older << QByteArray() << one;
-    QTest::newRow("garbage body") << one << Script{ok("not json at all")} << false << cannotRead << QByteArray()
-                                  << one;
+    QTest::newRow("garbage body") << one << Script{ok("not json at all")} << false << cannotRead
+                                  << QByteArray() << one;
     QTest::newRow("never answers") << one << Script{silent()} << false << cannotRead << QByteArray() << one;
     QTest::newRow("no login") << QStringList{""} << Script{} << true
-                              << QVariant(QStringLiteral("No encontré tu login de Claude Code.")) << QByteArray()
-                              << QStringList{};
+                              << QVariant(QStringLiteral("No encontré tu login de Claude Code."))
+                              << QByteArray() << QStringList{};
   }
   void poll() {
     QFETCH(QStringList, logins);
@@ -353,9 +356,9 @@ class TestClaudeUsageAPI : public QObject {
     QFETCH(QVariant, expiresInSeconds);
     QFETCH(int, readsForTwoPolls);
     Fixture f;
-    f.setTokens({QStringLiteral("tok")}, expiresInSeconds.isValid()
-                                              ? std::optional<QDateTime>(kNow.addSecs(expiresInSeconds.toInt()))
-                                              : std::nullopt);
+    f.setTokens({QStringLiteral("tok")},
+                expiresInSeconds.isValid() ? std::optional<QDateTime>(kNow.addSecs(expiresInSeconds.toInt()))
+                                           : std::nullopt);
     NotchViewModel m(f.services());
     runPoll(m);
     runPoll(m);
@@ -390,10 +393,11 @@ class TestClaudeUsageAPI : public QObject {
     captured.clear();
     const QString canary = QStringLiteral("sk-ant-oat01-CANARY-d41d8cd98f00b204e980");
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &ctx, const QString &msg) {
-      QMutexLocker lock(&capturedMutex);
-      captured.append(QString::fromLatin1(ctx.category ? ctx.category : "") + QLatin1Char(' ') + msg);
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &ctx, const QString &msg) {
+          QMutexLocker lock(&capturedMutex);
+          captured.append(QString::fromLatin1(ctx.category ? ctx.category : "") + QLatin1Char(' ') + msg);
+        });
     {
       Fixture f;
       f.setTokens({canary}, kNow.addSecs(3600));
@@ -410,9 +414,9 @@ class TestClaudeUsageAPI : public QObject {
       }
       QVERIFY(!QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).isEmpty());
       // Every file the poll could have written: the config folders and the home.
-      for (const QString &root : {QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                                  QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
-                                  f.home.path()}) {
+      for (const QString &root :
+           {QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), f.home.path()}) {
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
           QFile file(it.next());
@@ -436,8 +440,9 @@ class TestClaudeUsageAPI : public QObject {
     f.setTokens({QStringLiteral("tok")});
     QDir().mkpath(f.home.path() + QLatin1String("/.claude/projects/p"));
     QFile transcript(f.home.path() + QLatin1String("/.claude/projects/p/s.jsonl"));
-    const QByteArray line = "{\"message\":{\"usage\":{\"output_tokens\":5}},\"timestamp\":\"2025-06-01T11:59:00.000Z\"}"
-                            "\n";
+    const QByteArray line =
+        "{\"message\":{\"usage\":{\"output_tokens\":5}},\"timestamp\":\"2025-06-01T11:59:00.000Z\"}"
+        "\n";
     QVERIFY(transcript.open(QIODevice::WriteOnly));
     transcript.write(line);
     transcript.flush();

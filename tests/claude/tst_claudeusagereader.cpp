@@ -23,8 +23,9 @@ QByteArray line(qint64 ms, qint64 in = 10, qint64 out = 20, qint64 created = 30,
   return "{\"parentUuid\":\"p\",\"type\":\"assistant\",\"message\":{\"id\":\"msg_1\",\"role\":\"assistant\","
          "\"content\":[{\"type\":\"text\",\"text\":\"hi\\nthere \\u00e9\"}],\"usage\":{\"input_tokens\":" +
          QByteArray::number(in) + ",\"cache_creation_input_tokens\":" + QByteArray::number(created) +
-         ",\"cache_read_input_tokens\":" + QByteArray::number(read) + ",\"output_tokens\":" +
-         QByteArray::number(out) + ",\"service_tier\":\"standard\"}},\"timestamp\":\"" + stamp(ms) + "\"}";
+         ",\"cache_read_input_tokens\":" + QByteArray::number(read) +
+         ",\"output_tokens\":" + QByteArray::number(out) +
+         ",\"service_tier\":\"standard\"}},\"timestamp\":\"" + stamp(ms) + "\"}";
 }
 
 ClaudeUsageWindow window(qint64 messages, qint64 in, qint64 out, qint64 created, qint64 read) {
@@ -47,7 +48,8 @@ struct Home {
   QString projects() const { return dir.path() + QLatin1String("/.claude/projects"); }
   QString path(const QString &relative) const { return projects() + QLatin1Char('/') + relative; }
 
-  void write(const QString &relative, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::Truncate) {
+  void write(const QString &relative, const QByteArray &bytes,
+             QIODevice::OpenMode mode = QIODevice::Truncate) {
     const QString p = path(relative);
     QDir().mkpath(QFileInfo(p).path());
     QFile f(p);
@@ -79,41 +81,53 @@ class TestClaudeUsageReader : public QObject {
     const QByteArray ts = stamp(kNowMs - 60000);
     const ClaudeUsageWindow none;
     QTest::newRow("assistant line") << line(kNowMs - 60000, 1, 2, 3, 4) << window(1, 1, 2, 3, 4);
-    QTest::newRow("timestamp with an offset")
-        << QByteArray("{\"message\":{\"usage\":{\"output_tokens\":5}},\"timestamp\":\"2025-06-08T13:59:00.000+02:00\"}")
-        << window(1, 0, 5, 0, 0);
+    QTest::newRow("timestamp with an offset") << QByteArray(
+                                                     "{\"message\":{\"usage\":{\"output_tokens\":5}},"
+                                                     "\"timestamp\":\"2025-06-08T13:59:00.000+02:00\"}")
+                                              << window(1, 0, 5, 0, 0);
     QTest::newRow("absent and null counts are 0")
         << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":null}},\"timestamp\":\"" + ts + "\"}")
         << window(1, 0, 0, 0, 0);
-    QTest::newRow("carriage return before the feed") << line(kNowMs - 60000) + '\r' << window(1, 10, 20, 30, 40);
+    QTest::newRow("carriage return before the feed")
+        << line(kNowMs - 60000) + '\r' << window(1, 10, 20, 30, 40);
     QTest::newRow("ignored member of any type")
-        << QByteArray("{\"message\":{\"content\":7,\"usage\":{\"output_tokens\":5,\"server_tool_use\":[1]}},\"timestamp\":\"" +
-                      ts + "\",\"cwd\":null}")
+        << QByteArray(
+               "{\"message\":{\"content\":7,\"usage\":{\"output_tokens\":5,\"server_tool_use\":[1]}},"
+               "\"timestamp\":\"" +
+               ts + "\",\"cwd\":null}")
         << window(1, 0, 5, 0, 0);
     QTest::newRow("timestamp without fraction")
-        << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":1}},\"timestamp\":\"2025-06-08T11:59:00Z\"}") << none;
+        << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":1}},\"timestamp\":\"2025-06-08T11:59:00Z\"}")
+        << none;
     QTest::newRow("usage at top level")
         << QByteArray("{\"usage\":{\"input_tokens\":1},\"timestamp\":\"" + ts + "\"}") << none;
     QTest::newRow("no timestamp") << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":1}}}") << none;
     QTest::newRow("null timestamp")
         << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":1}},\"timestamp\":null}") << none;
-    QTest::newRow("null usage") << QByteArray("{\"message\":{\"usage\":null},\"timestamp\":\"" + ts + "\"}") << none;
-    QTest::newRow("null message") << QByteArray("{\"message\":null,\"timestamp\":\"" + ts + "\",\"x\":\"usage\"}")
+    QTest::newRow("null usage") << QByteArray("{\"message\":{\"usage\":null},\"timestamp\":\"" + ts + "\"}")
+                                << none;
+    QTest::newRow("null message") << QByteArray("{\"message\":null,\"timestamp\":\"" + ts +
+                                                "\",\"x\":\"usage\"}")
                                   << none;
     QTest::newRow("marker only as a value")
         << QByteArray("{\"message\":{\"content\":\"usage\"},\"timestamp\":\"" + ts + "\"}") << none;
     QTest::newRow("count as a string")
-        << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":\"1\"}},\"timestamp\":\"" + ts + "\"}") << none;
+        << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":\"1\"}},\"timestamp\":\"" + ts + "\"}")
+        << none;
     QTest::newRow("count as a fraction")
-        << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":1.5}},\"timestamp\":\"" + ts + "\"}") << none;
+        << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":1.5}},\"timestamp\":\"" + ts + "\"}")
+        << none;
     QTest::newRow("timestamp as a number")
         << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":1}},\"timestamp\":1749380340000}") << none;
     QTest::newRow("message as a string")
         << QByteArray("{\"message\":\"usage\",\"timestamp\":\"" + ts + "\"}") << none;
     QTest::newRow("broken after the usage")
-        << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":1}},\"timestamp\":\"" + ts + "\",\"x\":[1,}}") << none;
+        << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":1}},\"timestamp\":\"" + ts +
+                      "\",\"x\":[1,}}")
+        << none;
     QTest::newRow("bad literal in an ignored member")
-        << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":1},\"stop\":nul},\"timestamp\":\"" + ts + "\"}")
+        << QByteArray("{\"message\":{\"usage\":{\"input_tokens\":1},\"stop\":nul},\"timestamp\":\"" + ts +
+                      "\"}")
         << none;
     QTest::newRow("trailing bytes") << line(kNowMs - 60000) + " {}" << none;
     QTest::newRow("root is an array") << "[" + line(kNowMs - 60000) + "]" << none;
@@ -141,7 +155,11 @@ class TestClaudeUsageReader : public QObject {
     home.write(QStringLiteral("-home-me-app/notes.json"), l);
     home.write(QStringLiteral("-home-me-app/d.jsonl.bak"), l);
     home.write(QStringLiteral("empty.jsonl"), QByteArray());
-    QCOMPARE(pass(reader).last7d.messageCount, 4);
+    // A link back up the tree is not followed; a link to a file is read.
+    QVERIFY(QFile::link(home.projects(), home.path(QStringLiteral("-home-me-app/loop"))));
+    QVERIFY(
+        QFile::link(home.path(QStringLiteral(".hidden/c.jsonl")), home.path(QStringLiteral("linked.jsonl"))));
+    QCOMPARE(pass(reader).last7d.messageCount, 5);
     QVERIFY(home.offMainThread);
   }
 
@@ -166,14 +184,16 @@ class TestClaudeUsageReader : public QObject {
     Home home;
     QByteArray bytes;
     int expected = 0;
-    const QByteArray filler = "{\"type\":\"user\",\"message\":{\"content\":\"" + QByteArray(3000, 'x') + "\"}}\n";
+    const QByteArray filler =
+        "{\"type\":\"user\",\"message\":{\"content\":\"" + QByteArray(3000, 'x') + "\"}}\n";
     while (bytes.size() < 3 * ClaudeUsageReader::kChunkBytes) {
       bytes += filler;
       bytes += line(kNowMs - 1000, 1, 0, 0, 0) + '\n';
       ++expected;
     }
-    const QByteArray huge = "{\"message\":{\"content\":\"" + QByteArray(ClaudeUsageReader::kChunkBytes + 777, 'y') +
-                            "\",\"usage\":{\"input_tokens\":1000}},\"timestamp\":\"" + stamp(kNowMs - 1000) + "\"}\n";
+    const QByteArray huge =
+        "{\"message\":{\"content\":\"" + QByteArray(ClaudeUsageReader::kChunkBytes + 777, 'y') +
+        "\",\"usage\":{\"input_tokens\":1000}},\"timestamp\":\"" + stamp(kNowMs - 1000) + "\"}\n";
     bytes += huge;
     home.write(QStringLiteral("p/long.jsonl"), bytes);
     ClaudeUsageReader reader(home.dir.path(), home.clock());
@@ -198,7 +218,8 @@ class TestClaudeUsageReader : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(line(kNowMs - 1000, 7, 0, 0, 0) + '\n' + line(kNowMs - 1000, 7, 0, 0, 0) + '\n');
     f.close();
-    QVERIFY(::rename(QFile::encodeName(replacement), QFile::encodeName(home.path(QStringLiteral("p/s.jsonl")))) == 0);
+    QVERIFY(::rename(QFile::encodeName(replacement),
+                     QFile::encodeName(home.path(QStringLiteral("p/s.jsonl")))) == 0);
     const ClaudeLocalUsage usage = pass(reader);
     QCOMPARE(usage.last7d.messageCount, 2);
     QCOMPARE(usage.last7d.inputTokens, 14);
@@ -266,8 +287,9 @@ class TestClaudeUsageReader : public QObject {
     NotchViewModel::Services services;
     NotchViewModel m(services);
     ClaudeLocalUsage local;
-    local.last5h = window(1, localTokens / 2, localTokens / 4, localTokens - localTokens / 2 - localTokens / 4,
-                          999999999);  // cache reads take no part
+    local.last5h =
+        window(1, localTokens / 2, localTokens / 4, localTokens - localTokens / 2 - localTokens / 4,
+               999999999);  // cache reads take no part
     local.last7d = local.last5h;
     m.setClaudeUsage(local);
     m.calibrateLocalLimits();  // no server reading yet: nothing
