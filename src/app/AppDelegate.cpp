@@ -24,6 +24,8 @@ NotchViewModel::Services productionServices(Workspace *workspace) {
   s.keepAwakeAuto = [] { return SettingsStore::shared().keepAwakeAuto(); };
   s.ngrokPath = [] { return TunnelManager::path(); };
   s.claudeCredentials = [] { return ClaudeCredentials::read(); };
+  s.publicIPURL = QUrl(QStringLiteral("https://api.ipify.org"));
+  s.speedTestConfig.baseURL = QUrl(QStringLiteral("https://speed.cloudflare.com"));
   s.openUrl = [workspace](const QUrl &url) { workspace->openUrl(url); };
   s.setClipboardText = [workspace](const QString &text) { workspace->setClipboardText(text); };
   return s;

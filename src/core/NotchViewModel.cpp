@@ -9,6 +9,7 @@
 namespace {
 constexpr qint64 kRefreshExpandedMs = 3'000;
 constexpr qint64 kRefreshCollapsedMs = 10'000;
+constexpr qint64 kPublicIPPauseMs = 600'000;
 }  // namespace
 
 NotchViewModel::NotchViewModel(Services services, QObject *parent)
@@ -35,6 +36,7 @@ void NotchViewModel::start() {
   m_refreshTask = makeLoop([this] { return refresh(); },
                            [this] { return m_isExpanded ? kRefreshExpandedMs : kRefreshCollapsedMs; });
   startClaudeLoops();
+  m_publicIPTask = makeLoop([this] { return fetchPublicIP(); }, [] { return kPublicIPPauseMs; });
   startTunnelLoop();
   if (m_services.observeWake) m_wakeObserver = m_services.observeWake(this, [this] { onWake(); });
 }
@@ -46,6 +48,11 @@ void NotchViewModel::stop() {
     m_refreshTask = nullptr;
   }
   stopClaudeLoops();
+  if (m_publicIPTask) {
+    m_publicIPTask->stop();
+    m_publicIPTask->deleteLater();
+    m_publicIPTask = nullptr;
+  }
   stopTunnels();
   if (m_wakeObserver) {
     disconnect(m_wakeObserver);

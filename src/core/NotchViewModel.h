@@ -231,6 +231,7 @@ class NotchViewModel : public QObject {
   KeyedListModel m_serverList;
   // Task handles: present while the loops run.
   PeriodicLoop *m_refreshTask = nullptr;
+  PeriodicLoop *m_publicIPTask = nullptr;
   // Tunnels: the list for QML follows `tunnels`, like serverList follows `servers`.
   KeyedListModel m_tunnelList;
   QMetaObject::Connection m_tunnelListFollows =

@@ -45,6 +45,7 @@ Item {
                     model: panel.tabs.visibleTabs
                     TabButton {
                         required property string modelData
+                        objectName: modelData + "TabButton"
                         tab: modelData
                         isSelected: panel.tabs.selectedTab === modelData
                         onActivated: panel.tabs.selectedTab = modelData
@@ -78,7 +79,8 @@ Item {
 
         Loader {
             width: parent.width
-            sourceComponent: panel.tabs.selectedTab === "servers" ? serversTab : emptyTab
+            sourceComponent: panel.tabs.selectedTab === "servers" ? serversTab
+                           : panel.tabs.selectedTab === "claude" ? claudeTab : emptyTab
         }
     }
 
@@ -91,5 +93,6 @@ Item {
             maxRows: panel.maxRows
         }
     }
+    Component { id: claudeTab; ClaudeTabView { model: panel.model } }
     Component { id: emptyTab; Item { height: 40 } }
 }

@@ -18,7 +18,7 @@ Item {
         anchors.fill: parent
         radius: height / 2
         color: ThemeStore.palette.fg
-        opacity: pill.hovered ? 0.15 : 0.07
+        opacity: WidgetStyle.pillOpacity(pill.hovered)
         Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
     }
     Item {

@@ -16,24 +16,22 @@ Item {
     scale: hot ? 1.06 : 1.0
     Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
 
+    // Reading the palette makes the colours follow a theme change.
+    readonly property var colors: (ThemeStore.palette, WidgetStyle.iconButton(tint, enabled, hover.hovered))
+
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: !button.enabled ? "transparent"
-             : button.hot ? Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.85)
-             : Qt.rgba(ThemeStore.palette.fg.r, ThemeStore.palette.fg.g, ThemeStore.palette.fg.b, 0.09)
+        color: button.colors.fill
         border.width: 0.5
-        border.color: button.enabled && !button.hot
-                      ? Qt.rgba(ThemeStore.palette.fg.r, ThemeStore.palette.fg.g, ThemeStore.palette.fg.b, 0.1)
-                      : "transparent"
+        border.color: button.colors.border
     }
     SymbolIcon {
         anchors.centerIn: parent
         symbol: button.symbol
         size: 13
         bold: true
-        color: !button.enabled ? Qt.rgba(ThemeStore.palette.comment.r, ThemeStore.palette.comment.g, ThemeStore.palette.comment.b, 0.5)
-             : button.hot ? Qt.rgba(22 / 255, 22 / 255, 30 / 255, 1) : button.tint
+        color: button.colors.icon
     }
     HoverHandler { id: hover }
     TapHandler { enabled: button.enabled; onTapped: button.clicked() }

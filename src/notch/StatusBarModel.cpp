@@ -1,5 +1,6 @@
 #include "notch/StatusBarModel.h"
 
+#include "claude/ClaudeTime.h"
 #include "core/NotchViewModel.h"
 #include "core/SettingsStore.h"
 
@@ -21,7 +22,11 @@ void StatusBarModel::setModel(NotchViewModel *model) {
   if (model) {
     for (auto signal : {&NotchViewModel::serversChanged, &NotchViewModel::conflictingPortsChanged,
                         &NotchViewModel::showAllChanged, &NotchViewModel::keepAwakeChanged,
-                        &NotchViewModel::focusPhaseChanged, &NotchViewModel::focusRemainingChanged})
+                        &NotchViewModel::focusPhaseChanged, &NotchViewModel::focusRemainingChanged,
+                        // The five-hour figure, and once per poll (the flag goes up and down)
+                        // a fresh look at the clock, so the time left does not stand still
+                        // while the endpoint fails and the reading stays the same.
+                        &NotchViewModel::claudeRealChanged, &NotchViewModel::isRefreshingClaudeChanged})
       connect(model, signal, this, &StatusBarModel::changed);
   }
   Q_EMIT modelChanged();
@@ -38,6 +43,10 @@ StatusBarRules::Inputs StatusBarModel::inputs() const {
   in.keepAwake = m_model->keepAwakeActive();
   in.focusRunning = m_model->focusPhase() != FocusPhase::idle;
   in.focusOnBreak = m_model->focusPhase() == FocusPhase::onBreak;
+  if (const auto &real = m_model->claudeReal(); real && real->fiveHour) {
+    in.fiveHourPct = real->fiveHour->usedPercentage;
+    if (real->fiveHour->resetsAt) in.fiveHourReset = ClaudeTime::clock(*real->fiveHour->resetsAt);
+  }
   return in;
 }
 

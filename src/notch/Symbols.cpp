@@ -42,6 +42,9 @@ const QHash<QString, QString> &Symbols::table() {
       {"safari", "explore"},
       {"doc.on.doc", "content_copy"},
       {"arrow.up.right", "call_made"},
+      // claude tab
+      {"arrow.clockwise", "refresh"},
+      {"person.crop.circle.badge.questionmark", "person_search"},
   };
   return t;
 }

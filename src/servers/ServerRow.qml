@@ -292,17 +292,18 @@ Item {
             }
             Row {
                 objectName: "copyURL"
+                readonly property var look: (ThemeStore.palette, WidgetStyle.copyButton(row.copiedURL))
                 spacing: 3
                 anchors.horizontalCenter: parent.horizontalCenter
                 SymbolIcon {
-                    symbol: row.copiedURL ? "checkmark" : "doc.on.doc"
+                    symbol: parent.look.symbol
                     size: 8
-                    color: row.copiedURL ? ThemeStore.palette.green : ThemeStore.palette.dim
+                    color: parent.look.color
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
-                    text: row.copiedURL ? "copied" : "Copy URL"
-                    color: row.copiedURL ? ThemeStore.palette.green : ThemeStore.palette.dim
+                    text: parent.look.text
+                    color: parent.look.color
                     font.family: Fonts.family
                     font.pixelSize: 9
                     font.weight: Font.Medium

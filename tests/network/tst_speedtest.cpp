@@ -8,6 +8,12 @@
 #include <QTimer>
 #include <qcoro/qcorotask.h>
 
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer holds freed memory back for a while (256 MB by default),
+// which would read as a download kept in memory; reuse it at once instead.
+extern "C" const char *__asan_default_options() { return "quarantine_size_mb=0"; }
+#endif
+
 namespace {
 
 struct Published {
@@ -47,6 +53,13 @@ SpeedTestConfig configFor(const LoopbackHttpServer &server, qint64 download, qin
   c.downloadBytes = download;
   c.uploadBytes = upload;
   return c;
+}
+
+// When the value opening a phase was published.
+qint64 openedAt(const Run &run, SpeedPhase phase) {
+  for (const Published &p : run.published)
+    if (p.progress.phase == phase) return p.atNs;
+  return 0;
 }
 
 bool isPing(const LoopbackHttpServer::Request &r) { return r.query.queryItemValue("bytes") == "0"; }
@@ -152,15 +165,10 @@ class TestSpeedTest : public QObject {
     QCOMPARE(server.streamed.size(), 1);
     const LoopbackHttpServer::Streamed sent = server.streamed.first();
     QCOMPARE(sent.bytes, download);
-    auto phaseStart = [&](SpeedPhase phase) {
-      for (const Published &p : run.published)
-        if (p.progress.phase == phase) return p.atNs;
-      return qint64(0);
-    };
     const double bits = double(download) * 8;
     QVERIFY(last.downloadMbps);
     const double slowest =
-        bits / ((phaseStart(SpeedPhase::upload) - phaseStart(SpeedPhase::download)) / 1e9) / 1e6;
+        bits / ((openedAt(run, SpeedPhase::upload) - openedAt(run, SpeedPhase::download)) / 1e9) / 1e6;
     const double fastest = bits / ((sent.lastWriteNs - sent.firstWriteNs) / 1e9) / 1e6;
     QVERIFY2(
         *last.downloadMbps >= slowest * 0.999 && *last.downloadMbps <= fastest * 1.001,
@@ -174,8 +182,9 @@ class TestSpeedTest : public QObject {
     QCOMPARE(posted->path, QByteArray("/__up"));
     QCOMPARE(posted->bodyBytes, upload);
     QVERIFY(last.uploadMbps);
-    const double uploadFloor =
-        double(upload) * 8 / ((phaseStart(SpeedPhase::done) - phaseStart(SpeedPhase::upload)) / 1e9) / 1e6;
+    const double uploadFloor = double(upload) * 8 /
+                               ((openedAt(run, SpeedPhase::done) - openedAt(run, SpeedPhase::upload)) / 1e9) /
+                               1e6;
     QVERIFY2(*last.uploadMbps >= uploadFloor * 0.999,
              qPrintable(QString("%1 Mbps below %2").arg(*last.uploadMbps).arg(uploadFloor)));
   }
@@ -254,8 +263,7 @@ class TestSpeedTest : public QObject {
     const SpeedProgress last = run.values.last();
     QCOMPARE(last.phase, SpeedPhase::done);
     QVERIFY(last.latencyMs && last.downloadMbps && last.uploadMbps);
-    const qint64 downloadSpan =
-        run.published[1].atNs - run.published[0].atNs;  // download's opening to upload's
+    const qint64 downloadSpan = openedAt(run, SpeedPhase::upload) - openedAt(run, SpeedPhase::download);
     QVERIFY2(*last.downloadMbps >= bytes * 8.0 / (downloadSpan / 1e9) / 1e6 * 0.999,
              qPrintable(QString::number(*last.downloadMbps)));
   }

@@ -1,0 +1,173 @@
+#include "core/NotchViewModel.h"
+#include "core/Palette.h"
+#include "core/ThemeStore.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+void qml_register_types_Orvane();
+
+namespace {
+// The texts of the visible Text items under root, in tree order.
+QStringList texts(QQuickItem *root) {
+  QStringList out;
+  for (QQuickItem *item : root->childItems()) {
+    if (!item->isVisible()) continue;
+    if (item->inherits("QQuickText")) {
+      const QString t = item->property("text").toString();
+      if (!t.isEmpty()) out << t;
+    }
+    out << texts(item);
+  }
+  return out;
+}
+
+QList<QQuickItem *> visibleNamed(QQuickItem *root, const QString &name) {
+  QList<QQuickItem *> out;
+  for (QQuickItem *item : root->childItems()) {
+    if (!item->isVisible()) continue;
+    if (item->objectName() == name) out << item;
+    out << visibleNamed(item, name);
+  }
+  return out;
+}
+
+// The bar's segments drawn at full strength in the given colour.
+int litSegments(QQuickItem *gauge, const QColor &color) {
+  const QList<QQuickItem *> bars = visibleNamed(gauge, "gaugeBar");
+  if (bars.size() != 1) return -1;
+  int lit = 0;
+  for (QQuickItem *cell : bars[0]->childItems())
+    if (cell->opacity() == 1 && cell->property("color").value<QColor>() == color) ++lit;
+  return lit;
+}
+
+ClaudeUsageWindow tokens(qint64 input, qint64 output, qint64 creation, qint64 cacheRead, qint64 messages) {
+  ClaudeUsageWindow w;
+  w.inputTokens = input;
+  w.outputTokens = output;
+  w.cacheCreationTokens = creation;
+  w.cacheReadTokens = cacheRead;
+  w.messageCount = messages;
+  return w;
+}
+}  // namespace
+
+// The claude tab loads without QML warnings and shows each state of the model.
+class TestClaudeTabView : public QObject {
+  Q_OBJECT
+  std::unique_ptr<NotchViewModel> m_model;
+  std::unique_ptr<QQmlEngine> m_engine;
+  std::unique_ptr<QQuickView> m_view;
+  QList<QQmlError> m_warnings;
+
+  QStringList shown() { return texts(m_view->rootObject()); }
+
+ private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    qml_register_types_Orvane();
+  }
+
+  void init() {
+    // No credentials service: a poll finds no login and says so.
+    m_model = std::make_unique<NotchViewModel>(NotchViewModel::Services{});
+    m_engine = std::make_unique<QQmlEngine>();
+    m_warnings.clear();
+    connect(m_engine.get(), &QQmlEngine::warnings, this, [this](const QList<QQmlError> &w) { m_warnings << w; });
+    m_view = std::make_unique<QQuickView>(m_engine.get(), nullptr);
+    m_view->setInitialProperties({{"model", QVariant::fromValue(m_model.get())}});
+    m_view->setSource(QUrl("qrc:/Orvane/ClaudeTabView.qml"));
+    QCOMPARE(m_view->status(), QQuickView::Ready);
+    m_view->resize(510, 420);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+  }
+
+  void cleanup() {
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+    m_view.reset();
+    m_engine.reset();
+    m_model.reset();
+  }
+
+  void beforeAnyReading() {
+    const QStringList t = shown();
+    for (const char *text : {"ACCOUNT LIMITS", "refresh", "Connect your Claude account.", "LOCAL ESTIMATE",
+                             "Reading logs…"})
+      QVERIFY2(t.contains(QString::fromUtf8(text)), qPrintable(text + (" not in " + t.join("|"))));
+    QVERIFY(visibleNamed(m_view->rootObject(), "limitGauge").isEmpty());
+    QVERIFY(visibleNamed(m_view->rootObject(), "updatedText").isEmpty());
+  }
+
+  // The first poll, with no reading yet: the card and the button both say so.
+  void whileTheFirstPollRuns() {
+    m_model->setClaudeError(QString("No pude leer el uso real."));
+    m_model->setIsRefreshingClaude(true);
+    QTRY_VERIFY(shown().contains("Reading your usage…"));
+    const QStringList t = shown();
+    QVERIFY(t.contains("…"));
+    QVERIFY(!t.contains("refresh"));
+    QVERIFY(!t.contains("No pude leer el uso real."));
+    m_model->setIsRefreshingClaude(false);
+    QTRY_VERIFY(shown().contains("No pude leer el uso real."));
+  }
+
+  void gaugesOfAReading() {
+    ClaudeRealUsage r;
+    r.updatedAt = QDateTime::currentDateTimeUtc();
+    r.fiveHour = ClaudeLimitWindow{50, QDateTime::currentDateTimeUtc().addSecs(90 * 60 + 30)};
+    r.sevenDay = ClaudeLimitWindow{120, std::nullopt};
+    r.sevenDayOpus = ClaudeLimitWindow{10, std::nullopt};
+    m_model->setClaudeReal(r);
+    QTRY_COMPARE(visibleNamed(m_view->rootObject(), "limitGauge").size(), 3);
+    const QStringList t = shown();
+    for (const char *text : {"just now", "5-hour window", "50%", "↻ resets in 1h 30m", "weekly (7 days)", "120%",
+                             "weekly · opus", "10%"})
+      QVERIFY2(t.contains(QString::fromUtf8(text)), qPrintable(text + (" not in " + t.join("|"))));
+    QVERIFY(!t.contains("Connect your Claude account."));
+    QVERIFY(t.indexOf("5-hour window") < t.indexOf("weekly (7 days)"));
+
+    const Palette palette = ThemeStore::shared().palette();
+    const auto gauges = visibleNamed(m_view->rootObject(), "limitGauge");
+    QCOMPARE(litSegments(gauges[0], palette.amber()), 14);
+    QCOMPARE(litSegments(gauges[1], palette.red()), 28);
+    QCOMPARE(litSegments(gauges[2], palette.green()), 3);
+    QCOMPARE(visibleNamed(gauges[1], "gaugeReset").size(), 0);  // no reset time, no line
+
+    // Opus and Sonnet windows alone are no data: back to the card.
+    ClaudeRealUsage modelsOnly;
+    modelsOnly.updatedAt = r.updatedAt;
+    modelsOnly.sevenDayOpus = r.sevenDayOpus;
+    m_model->setClaudeReal(modelsOnly);
+    QTRY_VERIFY(shown().contains("Connect your Claude account."));
+    QVERIFY(visibleNamed(m_view->rootObject(), "limitGauge").isEmpty());
+  }
+
+  void localCards() {
+    m_model->setClaudeUsage(ClaudeLocalUsage{tokens(600'000, 300'000, 100'000, 12'000, 42),
+                                             tokens(3'000'000, 1'000'000, 500'000, 2'000'000, 310)});
+    m_model->setImplied5h(5'000'000.0);
+    QTRY_VERIFY(shown().contains("1.0M"));
+    const QStringList t = shown();
+    for (const char *text : {"last 5h", "~20%", "tk", "42 msgs · 12k cache", "last 7 days", "4.5M",
+                             "310 msgs · 2.0M cache"})
+      QVERIFY2(t.contains(QString::fromUtf8(text)), qPrintable(text + (" not in " + t.join("|"))));
+    QVERIFY(!t.contains("Reading logs…"));
+    QCOMPARE(visibleNamed(m_view->rootObject(), "localPercent").size(), 1);  // the week is not calibrated
+  }
+
+  // A click on the refresh button runs a poll; without a login it says so.
+  void refreshButtonPolls() {
+    const auto buttons = visibleNamed(m_view->rootObject(), "refreshButton");
+    QCOMPARE(buttons.size(), 1);
+    const QPointF centre = buttons[0]->mapToScene(QPointF(buttons[0]->width() / 2, buttons[0]->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTRY_VERIFY(shown().contains("No encontré tu login de Claude Code."));
+  }
+};
+
+QTEST_MAIN(TestClaudeTabView)
+#include "tst_claudetabview.moc"
