@@ -30,7 +30,7 @@ else
 endif
 
 bench: build
-	@cmake --build $(BUILD) --target benchmarks
+	@cmake --build $(BUILD) --target benchmarks orvane_e2e
 	@bench/run-all $(BUILD)
 
 clean:

@@ -49,7 +49,18 @@ int main(int argc, char *argv[]) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   qml_register_types_Orvane();
 
-  AppDelegate delegate;
+  // Tests never reach beyond loopback: the public-address and speed-test
+  // endpoints stay empty unless a test points them at a local server.
+  AppDelegate delegate([](NotchViewModel::Services &s) {
+    s.publicIPURL = QUrl::fromUserInput(qEnvironmentVariable("ORVANE_E2E_PUBLICIP_URL"));
+    s.speedTestConfig.baseURL = QUrl::fromUserInput(qEnvironmentVariable("ORVANE_E2E_SPEEDTEST_URL"));
+    // The Claude usage endpoint. Unset, the login is not read at all, so no
+    // token (not even one from the desktop's keyring) is ever sent anywhere.
+    if (const QString claudeApi = qEnvironmentVariable("ORVANE_E2E_CLAUDE_API"); !claudeApi.isEmpty())
+      s.claudeApi.baseUrl = QUrl(claudeApi);
+    else
+      s.claudeCredentials = {};
+  });
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
   delegate.applicationDidFinishLaunching();
 

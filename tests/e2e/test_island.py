@@ -46,7 +46,8 @@ def main():
         expect(clicks.get(timeout=10) == "ready", "click probe did not start")
         time.sleep(0.3)
 
-        app = x.start([args.orvane], env=env)
+        # The test build: the real program with its internet endpoints left empty.
+        app = x.start([args.orvane], env=env, stdin=__import__("subprocess").PIPE)
         wid = x.find_window("^Orvane$")
         time.sleep(1.0)
 
