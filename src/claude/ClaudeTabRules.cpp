@@ -113,7 +113,9 @@ QString ClaudeTabModel::updatedText() const {
   return m_model ? ClaudeTabRules::updatedText(m_model->claudeReal(), now()) : QString();
 }
 
-bool ClaudeTabModel::showsGauges() const { return m_model && ClaudeTabRules::showsGauges(m_model->claudeReal()); }
+bool ClaudeTabModel::showsGauges() const {
+  return m_model && ClaudeTabRules::showsGauges(m_model->claudeReal());
+}
 
 QVariantList ClaudeTabModel::gauges() const {
   QVariantList out;

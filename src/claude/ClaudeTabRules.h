@@ -64,11 +64,11 @@ QString refreshTooltip();
 // One card of the local estimate.
 struct LocalCard {
   QString title;
-  QString accent;        // palette field of the number, fill and border
-  QString percentText;   // "~20%"; empty until the estimate is calibrated
+  QString accent;       // palette field of the number, fill and border
+  QString percentText;  // "~20%"; empty until the estimate is calibrated
   QString percentColor;
-  QString tokens;        // the tokens that count against the limits, short form
-  QString detail;        // "42 msgs · 1.2M cache"
+  QString tokens;  // the tokens that count against the limits, short form
+  QString detail;  // "42 msgs · 1.2M cache"
   bool operator==(const LocalCard &) const = default;
 };
 LocalCard localCard(const QString &title, const ClaudeUsageWindow &window, std::optional<double> pct,

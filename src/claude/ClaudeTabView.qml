@@ -99,23 +99,27 @@ Column {
                 y: 10
                 width: parent.width - 20
                 spacing: 8
-                SymbolIcon {
-                    id: accountSymbol
-                    visible: !claude.waitingBusy
-                    symbol: "person.crop.circle.badge.questionmark"
-                    size: 12
-                    color: ThemeStore.palette.comment
+                // One slot for the symbol or the spinner, so the card keeps its height.
+                Item {
+                    id: waitingIcon
+                    width: 15
+                    height: 15
                     anchors.verticalCenter: parent.verticalCenter
-                }
-                ClaudeTabSpinner {
-                    id: waitingSpinner
-                    visible: claude.waitingBusy
-                    anchors.verticalCenter: parent.verticalCenter
+                    SymbolIcon {
+                        visible: !claude.waitingBusy
+                        symbol: "person.crop.circle.badge.questionmark"
+                        size: 12
+                        color: ThemeStore.palette.comment
+                        anchors.centerIn: parent
+                    }
+                    ClaudeTabSpinner {
+                        visible: claude.waitingBusy
+                        anchors.centerIn: parent
+                    }
                 }
                 Text {
                     objectName: "waitingText"
-                    width: waitingRow.width - waitingRow.spacing
-                           - (claude.waitingBusy ? waitingSpinner.width : accountSymbol.width)
+                    width: waitingRow.width - waitingRow.spacing - waitingIcon.width
                     text: claude.waitingText
                     wrapMode: Text.Wrap
                     color: ThemeStore.palette.dim

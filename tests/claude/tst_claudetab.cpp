@@ -4,6 +4,7 @@
 #include "notch/StatusBarModel.h"
 
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,7 +89,8 @@ class TestClaudeTab : public QObject {
     QTest::newRow("all four, fixed order")
         << QStringList{"sonnet", "opus", "7d", "5h"}
         << QStringList{"5-hour window", "weekly (7 days)", "weekly · opus", "weekly · sonnet"} << "3m ago";
-    QTest::newRow("weekly alone is enough") << QStringList{"7d"} << QStringList{"weekly (7 days)"} << "3m ago";
+    QTest::newRow("weekly alone is enough")
+        << QStringList{"7d"} << QStringList{"weekly (7 days)"} << "3m ago";
     QTest::newRow("five hours and sonnet")
         << QStringList{"5h", "sonnet"} << QStringList{"5-hour window", "weekly · sonnet"} << "3m ago";
     QTest::newRow("opus and sonnet alone: no gauges") << QStringList{"opus", "sonnet"} << QStringList{} << "";
@@ -131,7 +133,8 @@ class TestClaudeTab : public QObject {
         << true << QVariant("No pude leer el uso real.") << true << "Reading your usage…" << "…";
     QTest::newRow("no login found") << false << QVariant("No encontré tu login de Claude Code.") << false
                                     << "No encontré tu login de Claude Code." << "refresh";
-    QTest::newRow("nothing yet") << false << QVariant() << false << "Connect your Claude account." << "refresh";
+    QTest::newRow("nothing yet")
+        << false << QVariant() << false << "Connect your Claude account." << "refresh";
   }
   void waitingCardAndButton() {
     QFETCH(bool, refreshing);

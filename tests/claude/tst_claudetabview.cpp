@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QStandardPaths>
 #include <QTest>
 
 void qml_register_types_Orvane();
@@ -76,7 +77,8 @@ class TestClaudeTabView : public QObject {
     m_model = std::make_unique<NotchViewModel>(NotchViewModel::Services{});
     m_engine = std::make_unique<QQmlEngine>();
     m_warnings.clear();
-    connect(m_engine.get(), &QQmlEngine::warnings, this, [this](const QList<QQmlError> &w) { m_warnings << w; });
+    connect(m_engine.get(), &QQmlEngine::warnings, this,
+            [this](const QList<QQmlError> &w) { m_warnings << w; });
     m_view = std::make_unique<QQuickView>(m_engine.get(), nullptr);
     m_view->setInitialProperties({{"model", QVariant::fromValue(m_model.get())}});
     m_view->setSource(QUrl("qrc:/Orvane/ClaudeTabView.qml"));
@@ -95,8 +97,8 @@ class TestClaudeTabView : public QObject {
 
   void beforeAnyReading() {
     const QStringList t = shown();
-    for (const char *text : {"ACCOUNT LIMITS", "refresh", "Connect your Claude account.", "LOCAL ESTIMATE",
-                             "Reading logs…"})
+    for (const char *text :
+         {"ACCOUNT LIMITS", "refresh", "Connect your Claude account.", "LOCAL ESTIMATE", "Reading logs…"})
       QVERIFY2(t.contains(QString::fromUtf8(text)), qPrintable(text + (" not in " + t.join("|"))));
     QVERIFY(visibleNamed(m_view->rootObject(), "limitGauge").isEmpty());
     QVERIFY(visibleNamed(m_view->rootObject(), "updatedText").isEmpty());
@@ -124,8 +126,8 @@ class TestClaudeTabView : public QObject {
     m_model->setClaudeReal(r);
     QTRY_COMPARE(visibleNamed(m_view->rootObject(), "limitGauge").size(), 3);
     const QStringList t = shown();
-    for (const char *text : {"just now", "5-hour window", "50%", "↻ resets in 1h 30m", "weekly (7 days)", "120%",
-                             "weekly · opus", "10%"})
+    for (const char *text : {"just now", "5-hour window", "50%", "↻ resets in 1h 30m", "weekly (7 days)",
+                             "120%", "weekly · opus", "10%"})
       QVERIFY2(t.contains(QString::fromUtf8(text)), qPrintable(text + (" not in " + t.join("|"))));
     QVERIFY(!t.contains("Connect your Claude account."));
     QVERIFY(t.indexOf("5-hour window") < t.indexOf("weekly (7 days)"));
@@ -152,8 +154,8 @@ class TestClaudeTabView : public QObject {
     m_model->setImplied5h(5'000'000.0);
     QTRY_VERIFY(shown().contains("1.0M"));
     const QStringList t = shown();
-    for (const char *text : {"last 5h", "~20%", "tk", "42 msgs · 12k cache", "last 7 days", "4.5M",
-                             "310 msgs · 2.0M cache"})
+    for (const char *text :
+         {"last 5h", "~20%", "tk", "42 msgs · 12k cache", "last 7 days", "4.5M", "310 msgs · 2.0M cache"})
       QVERIFY2(t.contains(QString::fromUtf8(text)), qPrintable(text + (" not in " + t.join("|"))));
     QVERIFY(!t.contains("Reading logs…"));
     QCOMPARE(visibleNamed(m_view->rootObject(), "localPercent").size(), 1);  // the week is not calibrated
