@@ -50,7 +50,7 @@ Column {
                             color: ThemeStore.palette.fg
                             anchors.verticalCenter: parent.verticalCenter
                         }
-                        ClaudeTabSpinner {
+                        Spinner {
                             visible: claude.refreshing
                             size: 10
                             anchors.verticalCenter: parent.verticalCenter
@@ -112,7 +112,7 @@ Column {
                         color: ThemeStore.palette.comment
                         anchors.centerIn: parent
                     }
-                    ClaudeTabSpinner {
+                    Spinner {
                         visible: claude.waitingBusy
                         anchors.centerIn: parent
                     }
@@ -160,7 +160,7 @@ Column {
             visible: !claude.hasLocal
             height: 32
             spacing: 8
-            ClaudeTabSpinner { anchors.verticalCenter: parent.verticalCenter }
+            Spinner { anchors.verticalCenter: parent.verticalCenter }
             Text {
                 text: "Reading logs…"
                 color: ThemeStore.palette.fg

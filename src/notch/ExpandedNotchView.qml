@@ -80,6 +80,7 @@ Item {
         Loader {
             width: parent.width
             sourceComponent: panel.tabs.selectedTab === "servers" ? serversTab
+                           : panel.tabs.selectedTab === "network" ? networkTab
                            : panel.tabs.selectedTab === "claude" ? claudeTab : emptyTab
         }
     }
@@ -93,6 +94,7 @@ Item {
             maxRows: panel.maxRows
         }
     }
+    Component { id: networkTab; NetworkTabView { model: panel.model } }
     Component { id: claudeTab; ClaudeTabView { model: panel.model } }
     Component { id: emptyTab; Item { height: 40 } }
 }

@@ -42,6 +42,15 @@ const QHash<QString, QString> &Symbols::table() {
       {"safari", "explore"},
       {"doc.on.doc", "content_copy"},
       {"arrow.up.right", "call_made"},
+      // network tab
+      {"wifi.slash", "wifi_off"},
+      {"globe", "public"},
+      {"desktopcomputer", "desktop_windows"},
+      {"point.3.filled.connected.trianglepath.dotted", "hub"},
+      {"point.3.connected.trianglepath.dotted", "device_hub"},
+      {"arrow.up.right.square", "open_in_new"},
+      {"gauge.with.dots.needle.67percent", "speed"},
+      {"bolt", "bolt"},
       // claude tab
       {"arrow.clockwise", "refresh"},
       {"person.crop.circle.badge.questionmark", "person_search"},
