@@ -1,3 +1,4 @@
+#include "ViewTree.h"
 #include "core/NotchViewModel.h"
 #include "core/ThemeStore.h"
 #include "network/Sparkline.h"
@@ -16,29 +17,8 @@
 void qml_register_types_Orvane();
 
 namespace {
-// The texts of the visible Text items under root, in tree order.
-QStringList texts(QQuickItem *root) {
-  QStringList out;
-  for (QQuickItem *item : root->childItems()) {
-    if (!item->isVisible()) continue;
-    if (item->inherits("QQuickText")) {
-      const QString t = item->property("text").toString();
-      if (!t.isEmpty()) out << t;
-    }
-    out << texts(item);
-  }
-  return out;
-}
-
-QList<QQuickItem *> visibleNamed(QQuickItem *root, const QString &name) {
-  QList<QQuickItem *> out;
-  for (QQuickItem *item : root->childItems()) {
-    if (!item->isVisible()) continue;
-    if (item->objectName() == name) out << item;
-    out << visibleNamed(item, name);
-  }
-  return out;
-}
+using ViewTree::texts;
+using ViewTree::visibleNamed;
 
 Tunnel tunnel(const QString &url, const QString &local) {
   Tunnel t;

@@ -1,3 +1,4 @@
+#include "ViewTree.h"
 #include "core/NotchViewModel.h"
 #include "core/SettingsStore.h"
 #include "notch/NotchHover.h"
@@ -12,6 +13,8 @@
 void qml_register_types_Orvane();
 
 namespace {
+using ViewTree::texts;
+using ViewTree::visibleNamed;
 DevServer server(qint32 pid, int port, ServerKind kind, const QString &address = "127.0.0.1") {
   DevServer s;
   s.pid = pid;
@@ -26,19 +29,6 @@ DevServer server(qint32 pid, int port, ServerKind kind, const QString &address =
   return s;
 }
 
-// The texts of the visible Text items under root, in tree order.
-QStringList texts(QQuickItem *root) {
-  QStringList out;
-  for (QQuickItem *item : root->childItems()) {
-    if (!item->isVisible()) continue;
-    if (item->inherits("QQuickText")) {
-      const QString t = item->property("text").toString();
-      if (!t.isEmpty()) out << t;
-    }
-    out << texts(item);
-  }
-  return out;
-}
 }  // namespace
 
 // The views load without QML errors and show what the model holds.
