@@ -167,6 +167,8 @@ class NotchViewModel : public QObject {
   QCoro::Task<> kill(const DevServer &server);  // stop its process, then refresh
   Q_INVOKABLE void killServer(const QVariant &server);
   Q_INVOKABLE void openInBrowser(int port);
+  // Opens a web address (the ngrok download page) through the desktop's opener.
+  Q_INVOKABLE void openAddress(const QString &url);
   Q_INVOKABLE void copyText(const QString &text);
 
   // Expansion: opening starts one extra refresh pass.

@@ -28,3 +28,8 @@ void NotchViewModel::openInBrowser(int port) {
 void NotchViewModel::copyText(const QString &text) {
   if (m_services.setClipboardText) m_services.setClipboardText(text);
 }
+
+void NotchViewModel::openAddress(const QString &url) {
+  const QUrl address(url);
+  if (m_services.openUrl && address.isValid() && !address.isRelative()) m_services.openUrl(address);
+}

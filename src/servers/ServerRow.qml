@@ -257,7 +257,7 @@ Item {
                 }
                 SymbolIcon { symbol: "arrow.up.right"; size: 7; bold: true; color: ThemeStore.palette.teal; anchors.verticalCenter: parent.verticalCenter }
                 HoverHandler { id: linkHover }
-                TapHandler { onTapped: Qt.openUrlExternally(ServerRowFormat.ngrokDownloadUrl) }
+                TapHandler { onTapped: row.root.openAddress(ServerRowFormat.ngrokDownloadUrl) }
                 ToolTipText { text: ServerRowFormat.ngrokDownloadLabel; shown: linkHover.hovered }
             }
         }
