@@ -1,6 +1,7 @@
 // The claude features of the model: the account usage poll with its token, the
 // local usage loop, and the calibration between the two.
 #include "core/NotchViewModel.h"
+#include "core/CopyOf.h"
 
 #include "claude/ClaudeUsageAPI.h"
 
@@ -72,7 +73,7 @@ QCoro::Task<> NotchViewModel::claudeUsagePass() {
 QCoro::Task<std::optional<QString>> NotchViewModel::freshToken(bool forceReread) {
   if (!forceReread && m_claudeToken && m_claudeTokenExpiry &&
       m_services.wallClock().msecsTo(*m_claudeTokenExpiry) > kTokenMarginMs)
-    co_return m_claudeToken;
+    co_return copyOf(m_claudeToken);
 
   std::optional<ClaudeCreds> creds;
   if (m_services.claudeCredentials) {
@@ -83,7 +84,7 @@ QCoro::Task<std::optional<QString>> NotchViewModel::freshToken(bool forceReread)
   }
   m_claudeToken = creds ? std::optional<QString>(creds->accessToken) : std::nullopt;
   setClaudeTokenExpiry(creds ? creds->expiresAt : std::nullopt);
-  co_return m_claudeToken;
+  co_return copyOf(m_claudeToken);
 }
 
 QCoro::Task<> NotchViewModel::pollRealUsage() {

@@ -1,4 +1,5 @@
 #include "core/NotchViewModel.h"
+#include "core/CopyOf.h"
 
 #include "servers/TunnelManager.h"
 #include "servers/TunnelScanner.h"
@@ -35,7 +36,7 @@ QVariant NotchViewModel::tunnelURLFor(int port) const {
 }
 
 QCoro::Task<std::optional<QString>> NotchViewModel::ngrokPath() {
-  if (m_ngrokLookedUp) co_return m_ngrokPath;
+  if (m_ngrokLookedUp) co_return copyOf(m_ngrokPath);
   if (!m_services.ngrokPath) co_return std::nullopt;
   QPointer<NotchViewModel> self(this);
   // The lookup may run a login shell, which can take a while: off the main thread.

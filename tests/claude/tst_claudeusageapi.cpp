@@ -344,17 +344,17 @@ class TestClaudeUsageAPI : public QObject {
   // otherwise every poll reads the stored login again.
   void tokenCache_data() {
     QTest::addColumn<QVariant>("expiresInSeconds");  // null: no expiry
-    QTest::addColumn<int>("readsForTwoPolls");
+    QTest::addColumn<int>("readsForThreePolls");
     QTest::newRow("an hour left") << QVariant(3600) << 1;
     QTest::newRow("121 s left") << QVariant(121) << 1;
-    QTest::newRow("exactly 120 s left") << QVariant(120) << 2;
-    QTest::newRow("100 s left") << QVariant(100) << 2;
-    QTest::newRow("expired") << QVariant(-10) << 2;
-    QTest::newRow("no expiry") << QVariant() << 2;
+    QTest::newRow("exactly 120 s left") << QVariant(120) << 3;
+    QTest::newRow("100 s left") << QVariant(100) << 3;
+    QTest::newRow("expired") << QVariant(-10) << 3;
+    QTest::newRow("no expiry") << QVariant() << 3;
   }
   void tokenCache() {
     QFETCH(QVariant, expiresInSeconds);
-    QFETCH(int, readsForTwoPolls);
+    QFETCH(int, readsForThreePolls);
     Fixture f;
     f.setTokens({QStringLiteral("tok")},
                 expiresInSeconds.isValid() ? std::optional<QDateTime>(kNow.addSecs(expiresInSeconds.toInt()))
@@ -362,8 +362,11 @@ class TestClaudeUsageAPI : public QObject {
     NotchViewModel m(f.services());
     runPoll(m);
     runPoll(m);
-    QCOMPARE(f.reads, readsForTwoPolls);
-    QCOMPARE(f.server.requests(), 2);
+    runPoll(m);
+    QCOMPARE(f.reads, readsForThreePolls);
+    // Every request carries the login, not only the first: the cached token
+    // must survive being handed out.
+    QCOMPARE(f.server.tokens(), QStringList(3, QStringLiteral("tok")));
     QCOMPARE(m.claudeTokenExpiryValue(),
              expiresInSeconds.isValid() ? QVariant(kNow.addSecs(expiresInSeconds.toInt())) : QVariant());
   }
@@ -459,6 +462,7 @@ class TestClaudeUsageAPI : public QObject {
     QTest::qWait(250);
     QCOMPARE(f.server.requests(), 1);  // the pause is longer than 59.5 s + 250 ms
     QTRY_COMPARE_WITH_TIMEOUT(f.server.requests(), 2, 5000);
+    QCOMPARE(f.server.tokens(), QStringList(2, QStringLiteral("tok")));  // the timer's poll too
     QCOMPARE(m.claudeUsage()->last5h.messageCount, qint64(1));  // 600 s not over
     m.stopClaudeLoops();
     QTRY_VERIFY(!m.isRefreshingClaude());
@@ -487,6 +491,10 @@ class TestClaudeUsageAPI : public QObject {
     wake();
     QTRY_COMPARE(f.server.requests(), before + 1);
     QTRY_VERIFY(!m.isRefreshingClaude());
+    wake();
+    QTRY_COMPARE(f.server.requests(), before + 2);
+    QTRY_VERIFY(!m.isRefreshingClaude());
+    QCOMPARE(f.server.tokens(), QStringList(before + 2, QStringLiteral("tok")));
     m.stop();
   }
 };

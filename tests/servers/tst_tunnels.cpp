@@ -470,6 +470,44 @@ class TestTunnels : public QObject {
     QVERIFY(f.copied.isEmpty());
   }
 
+  // The ngrok path found at start-up serves every launch, not only the first
+  // one to ask for it: after the loop's scans, after the panel opened (its
+  // extra scan), and again after a stop.
+  void launchAfterScansAndStop() {
+    FakeNgrok fake({{"launch", "serve"}, {"appearOn", 1}});
+    ModelFixture f;
+    NotchViewModel m(f.services(fake, fake.path()));
+    m.startTunnelLoop();
+    QTRY_VERIFY(m.ngrokInstalled());
+    for (int i = 0; i < 3; ++i) {
+      bool scanned = false;
+      QCoro::connect(m.scanTunnels(), &m, [&] { scanned = true; });
+      QTRY_VERIFY(scanned);
+    }
+    m.setExpanded(true);
+    QTest::qWait(200);  // the expansion's own scan asks for the path too
+
+    auto launch = [&](int port) {
+      bool done = false;
+      QCoro::connect(m.launchTunnel(port), &m, [&] { done = true; });
+      return QTest::qWaitFor([&] { return done; }, 15'000);
+    };
+    QVERIFY(launch(5173));
+    QCOMPARE(fake.pids().size(), 1);
+    QCOMPARE(fake.startRecord(fake.pids().first())["argv"].toArray(), (QJsonArray{"http", "5173", "--log=stdout"}));
+    QCOMPARE(f.copied, QStringList{"https://fake-5173.ngrok.test"});
+
+    m.stopTunnel();
+    QTRY_VERIFY_WITH_TIMEOUT(m.tunnels().isEmpty(), 5000);
+    QVERIFY(launch(4000));
+    QList<qint64> pids = fake.pids();
+    QCOMPARE(pids.size(), 2);
+    std::sort(pids.begin(), pids.end(), [&](qint64 a, qint64 b) { return fake.isAlive(a) < fake.isAlive(b); });
+    QCOMPARE(fake.startRecord(pids.last())["argv"].toArray(), (QJsonArray{"http", "4000", "--log=stdout"}));
+    QCOMPARE(f.copied, (QStringList{"https://fake-5173.ngrok.test", "https://fake-4000.ngrok.test"}));
+    m.stopTunnels();
+  }
+
   // The loop scans at once when ngrok was found, and does not exist when not;
   // the expansion's extra scan follows the same rule.
   void tunnelLoop_data() {
