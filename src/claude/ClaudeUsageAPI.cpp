@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
 namespace {
@@ -95,14 +96,29 @@ QCoro::Task<ClaudeFetchResult> ClaudeUsageAPI::fetch(QString token) {
   // The request's own time-out only notices silence; this one bounds the whole
   // exchange, a server that trickles bytes included.
   QTimer::singleShot(m_config.resourceTimeout, raw, [raw] { raw->abort(); });
-  QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw](qint64 received, qint64) {
-    if (received > kMaxBody) raw->abort();
+  // The cap on the body. On loopback a whole reply can arrive before the
+  // first progress signal is handled, so the buffer itself is bounded too:
+  // Qt stops reading the socket once it holds one byte past the cap, and the
+  // progress that follows ends the transfer.
+  raw->setReadBufferSize(kMaxBody + 1);
+  auto tooLarge = std::make_shared<bool>(false);
+  const auto cut = [raw, tooLarge] {
+    *tooLarge = true;
+    raw->abort();
+  };
+  QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, cut] {
+    if (raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxBody) cut();
+  });
+  QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, cut](qint64 received, qint64) {
+    if (received > kMaxBody || raw->bytesAvailable() > kMaxBody) cut();
   });
 
   co_await raw;
   if (!self || !reply)
     co_return ClaudeFetchResult{std::nullopt, ClaudeUsageError{ClaudeUsageError::Kind::transport,
                                                                QNetworkReply::OperationCanceledError}};
+  if (*tooLarge || raw->bytesAvailable() > kMaxBody)
+    co_return ClaudeFetchResult{std::nullopt, ClaudeUsageError{ClaudeUsageError::Kind::badResponse, 0}};
 
   const QNetworkReply::NetworkError error = raw->error();
   if (isTransportError(error))

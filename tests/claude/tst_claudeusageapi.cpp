@@ -3,6 +3,7 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMetaProperty>
 #include <QMutex>
@@ -267,6 +268,32 @@ class TestClaudeUsageAPI : public QObject {
     QVERIFY(clock.elapsed() < 5000);
     QVERIFY(r.error);
     QCOMPARE(r.error->kind, ClaudeUsageError::Kind::transport);
+  }
+
+  // Replies past 1 MiB are cut off and count as unreadable, however valid
+  // the JSON; a large reply under the cap is still read.
+  void replyCap_data() {
+    QTest::addColumn<int>("bodyBytes");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("900 KB") << 900'000 << true;
+    QTest::newRow("1.5 MB") << 1'500'000 << false;
+    QTest::newRow("5 MB") << 5'000'000 << false;
+  }
+  void replyCap() {
+    QFETCH(int, bodyBytes);
+    QFETCH(bool, read);
+    QByteArray body = kFiveHourBody;
+    body.chop(1);
+    body += ",\"padding\":\"" + QByteArray(bodyBytes - body.size() - 14, 'x') + "\"}";
+    QCOMPARE(body.size(), bodyBytes);
+    QVERIFY(QJsonDocument::fromJson(body).isObject());
+    Fixture f;
+    f.setTokens({QStringLiteral("tok")});
+    f.server.script = {ok(body)};
+    NotchViewModel m(f.services());
+    runPoll(m);
+    QCOMPARE(m.claudeReal().has_value(), read);
+    QCOMPARE(m.claudeError(), read ? std::nullopt : std::optional<QString>(QStringLiteral("No pude leer el uso real.")));
   }
 
   // One poll against the server: what the tab shows afterwards.
