@@ -2,6 +2,7 @@
 // local usage loop, and the calibration between the two.
 #include "core/NotchViewModel.h"
 #include "core/CopyOf.h"
+#include "core/Executors.h"
 
 #include "claude/ClaudeUsageAPI.h"
 
@@ -79,7 +80,7 @@ QCoro::Task<std::optional<QString>> NotchViewModel::freshToken(bool forceReread)
   if (m_services.claudeCredentials) {
     QPointer<NotchViewModel> self(this);
     // The Secret Service and the file system may block: read on a worker.
-    creds = co_await QtConcurrent::run(m_services.claudeCredentials);
+    creds = co_await QtConcurrent::run(&Executors::io(), m_services.claudeCredentials);
     if (!self) co_return std::nullopt;
   }
   m_claudeToken = creds ? std::optional<QString>(creds->accessToken) : std::nullopt;

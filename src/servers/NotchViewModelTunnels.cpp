@@ -1,5 +1,6 @@
 #include "core/NotchViewModel.h"
 #include "core/CopyOf.h"
+#include "core/Executors.h"
 
 #include "servers/TunnelManager.h"
 #include "servers/TunnelScanner.h"
@@ -40,7 +41,7 @@ QCoro::Task<std::optional<QString>> NotchViewModel::ngrokPath() {
   if (!m_services.ngrokPath) co_return std::nullopt;
   QPointer<NotchViewModel> self(this);
   // The lookup may run a login shell, which can take a while: off the main thread.
-  const std::optional<QString> found = co_await QtConcurrent::run(m_services.ngrokPath);
+  const std::optional<QString> found = co_await QtConcurrent::run(&Executors::io(), m_services.ngrokPath);
   if (self) {
     m_ngrokPath = found;
     m_ngrokLookedUp = true;
@@ -139,7 +140,7 @@ void NotchViewModel::stopTunnel() {
 QCoro::Task<> NotchViewModel::afterStopTunnel(QPointer<QProcess> ending) {
   QPointer<NotchViewModel> self(this);
   // pkill is quick but still a child process: not on the main thread.
-  if (m_services.killAllTunnels) co_await QtConcurrent::run(m_services.killAllTunnels);
+  if (m_services.killAllTunnels) co_await QtConcurrent::run(&Executors::io(), m_services.killAllTunnels);
   for (int step = 0; step < kStopWaitSteps && ending && ending->state() != QProcess::NotRunning; ++step)
     co_await QCoro::sleepFor(kStopWaitStep);
   if (!self) co_return;

@@ -1,5 +1,6 @@
 #include "servers/PortScanner.h"
 
+#include "core/Executors.h"
 #include "servers/PortScanBackend.h"
 
 #include <QFileInfo>
@@ -135,7 +136,7 @@ QList<DevServer> PortScanner::scanSync(const Runner &run) {
 
 QFuture<QList<DevServer>> PortScanner::scan() {
   // The kernel backend when the machine offers it, this lsof path otherwise.
-  return QtConcurrent::run(QThreadPool::globalInstance(), [] { return PortScanBackend::scanSync(); });
+  return QtConcurrent::run(&Executors::scans(), [] { return PortScanBackend::scanSync(); });
 }
 
 std::optional<std::pair<QString, int>> PortScanner::parseEndpoint(const QString &name) {

@@ -1,7 +1,21 @@
 #include "core/Shell.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
+
+namespace {
+// Gone, or a zombie waiting for whoever adopted it.
+bool isRunning(int pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray text = stat.readAll();
+  const qsizetype close = text.lastIndexOf(')');
+  return close >= 0 && text.size() > close + 2 && text[close + 2] != 'Z';
+}
+}  // namespace
 
 class TestShell : public QObject {
   Q_OBJECT
@@ -29,6 +43,33 @@ class TestShell : public QObject {
   void run_chattyStderrDoesNotBlock() {
     QString out = Shell::run("/bin/sh", {"-c", "head -c 4000000 /dev/zero >&2; echo done"});
     QCOMPARE(out, QStringLiteral("done\n"));
+  }
+
+  // A command past its time-out ends with its whole process group and gives
+  // the failure result; one whose child finished in time keeps its answer
+  // even when a helper it started holds the output open.
+  void timeout_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("never ends") << "echo $$ > \"$1\"; sleep 1000 & echo $! >> \"$1\"; wait" << "";
+    QTest::newRow("closes its output, hangs on")
+        << "echo $$ > \"$1\"; exec >&-; sleep 1000 & echo $! >> \"$1\"; wait" << "";
+    QTest::newRow("helper holds the output") << "echo $$ > \"$1\"; sleep 1000 & echo $! >> \"$1\"; echo hi" << "hi\n";
+  }
+  void timeout() {
+    QFETCH(QString, script);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString pids = dir.filePath("pids");
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(Shell::runFor("/bin/sh", {"-c", script, "sh", pids}, std::chrono::milliseconds(500)), expected);
+    QVERIFY2(clock.elapsed() >= 450 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QFile f(pids);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> started = f.readAll().trimmed().split('\n');
+    QCOMPARE(started.size(), 2);
+    for (const QByteArray &pid : started) QTRY_VERIFY2(!isRunning(pid.toInt()), pid.constData());
   }
 
   void kill() {

@@ -4,8 +4,11 @@
 //   item NAME    -> ITEM x y w h     global rectangle of the first visible item named NAME
 //                   (ITEM none when there is none)
 #include "app/AppDelegate.h"
+#include "core/Executors.h"
+#include "core/Shell.h"
 #include "notch/NotchWindowController.h"
 #include "notch/NotchWindowManager.h"
+#include "servers/PortScanner.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -14,6 +17,7 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSocketNotifier>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 #include <unistd.h>
 
@@ -60,6 +64,17 @@ int main(int argc, char *argv[]) {
       s.claudeApi.baseUrl = QUrl(claudeApi);
     else
       s.claudeCredentials = {};
+    // The lsof way of finding ports, with lsof replaced by the given stand-in
+    // (a fault test makes it hang).
+    if (const QString lsof = qEnvironmentVariable("ORVANE_E2E_LSOF"); !lsof.isEmpty()) {
+      s.scanPorts = [lsof] {
+        return QtConcurrent::run(&Executors::scans(), [lsof] {
+          return PortScanner::scanSync([lsof](const QString &exe, const QStringList &args) {
+            return Shell::run(exe == PortScanner::lsofPath() ? lsof : exe, args);
+          });
+        });
+      };
+    }
   });
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
   delegate.applicationDidFinishLaunching();

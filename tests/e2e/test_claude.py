@@ -6,7 +6,7 @@ login and transcripts, and the usage endpoint served on loopback:
 - hovering and clicking the claude tab shows the gauges with the served
   percentages and reset times, and the local cards with the summed tokens
   calibrated against the served percentages;
-- the endpoint saw the token of the temporary home's login.
+- the endpoint saw the token of the temporary home's login on every poll.
 
 Screenshots go to --out."""
 import argparse
@@ -198,16 +198,21 @@ def main():
         expect(count_color(gauges_png, SYNTHWAVE_ORANGE) > 200, "no orange five-hour gauge drawn")
         expect(count_color(gauges_png, SYNTHWAVE_AMBER, tolerance=20) == 0, "an amber gauge where none is due")
 
-        # The refresh button polls again at once.
-        before = len(endpoint.tokens)
+        # The refresh button polls again at once, each time with the login's
+        # token (the cached token, not only the first read, reaches the header).
         button = app.wait_item("refreshButton")
-        x.run("xdotool", "mousemove", str(button[0] + button[2] // 2), str(button[1] + button[3] // 2),
-              "click", "1")
-        deadline = time.time() + 10
-        while len(endpoint.tokens) == before and time.time() < deadline:
-            time.sleep(0.1)
-        expect(len(endpoint.tokens) > before, "the refresh button did not poll the endpoint")
-        app.wait_for(lambda t: "refresh" in t and "5-hour window" in t, "the tab after the refresh")
+        for _ in range(2):
+            before = len(endpoint.tokens)
+            x.run("xdotool", "mousemove", str(button[0] + button[2] // 2), str(button[1] + button[3] // 2),
+                  "click", "1")
+            deadline = time.time() + 10
+            while len(endpoint.tokens) == before and time.time() < deadline:
+                time.sleep(0.1)
+            expect(len(endpoint.tokens) > before, "the refresh button did not poll the endpoint")
+            app.wait_for(lambda t: "refresh" in t and "5-hour window" in t, "the tab after the refresh")
+            time.sleep(0.5)
+        expect(len(endpoint.tokens) >= 3 and all(t == f"Bearer {TOKEN}" for t in endpoint.tokens),
+               f"a poll went out without the login's token: {endpoint.tokens}")
         print("ok")
     finally:
         x.close()
