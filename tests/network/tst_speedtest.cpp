@@ -2,6 +2,7 @@
 
 #include "LoopbackHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QThread>
@@ -245,6 +246,47 @@ class TestSpeedTest : public QObject {
     QCOMPARE(phases, (QList<SpeedPhase>{SpeedPhase::download, SpeedPhase::upload, SpeedPhase::done}));
     const SpeedTestResult result = SpeedTestResult::from(run.values.last());
     QCOMPARE(result, (SpeedTestResult{0, 0, std::nullopt}));
+  }
+
+  // A server that stalls mid-transfer, in the download and again in the
+  // upload: each phase ends by the time-out, the run reaches `done` with the
+  // figures measured before the stall, and the event loop keeps turning.
+  void stallMidTransfer() {
+    LoopbackHttpServer server;
+    server.answer = [](const LoopbackHttpServer::Request &r) {
+      LoopbackHttpServer::Answer a;
+      if (r.path == "/__down" && !isPing(r)) {
+        a.zeroBytes = r.query.queryItemValue("bytes").toLongLong();
+        a.chunkBytes = 300'000;
+        a.chunkIntervalMs = 600'000;  // one piece, then silence
+      }
+      return a;
+    };
+    // Request bodies: 256 kB, then nothing more is read.
+    server.readChunkBytes = 256 * 1024;
+    server.readIntervalMs = 600'000;
+    QVERIFY(server.listen());
+    SpeedTestConfig config = configFor(server, 50'000'000, 20'000'000);
+    config.timeoutMs = 600;
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = runToEnd(config);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < 6000, qPrintable(QString::number(took)));
+    QVERIFY2(ticks >= took / 50 / 2, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(took)));
+
+    QList<SpeedPhase> phases;
+    for (const SpeedProgress &p : run.values)
+      if (phases.isEmpty() || phases.last() != p.phase) phases.append(p.phase);
+    QCOMPARE(phases, (QList<SpeedPhase>{SpeedPhase::download, SpeedPhase::upload, SpeedPhase::done}));
+    const SpeedTestResult result = SpeedTestResult::from(run.values.last());
+    QVERIFY(result.latencyMs > 0);
+    QVERIFY(result.downloadMbps > 0);  // the 300 kB before the stall
   }
 
   // Transfers that end within the first 50 ms (a fast link) publish no
