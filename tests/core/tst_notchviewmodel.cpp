@@ -1,6 +1,7 @@
 #include "core/NotchViewModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtConcurrent>
@@ -207,6 +208,58 @@ class TestNotchViewModel : public QObject {
     QCOMPARE(f.scans, 1);  // the next pass waits 10 s
     m.stop();
     QVERIFY(!m.isStarted());
+  }
+
+  // The servers loop pauses 3 s while the panel is open and 10 s while it is
+  // closed. The boot clock reads 2.7 s behind, so an open panel's pause ends
+  // 0.3 s after it begins and a closed one's only after 7.3 s.
+  void pauseFollowsExpansion_data() {
+    QTest::addColumn<bool>("expanded");
+    QTest::newRow("open: 3 s") << true;
+    QTest::newRow("closed: 10 s") << false;
+  }
+  void pauseFollowsExpansion() {
+    QFETCH(bool, expanded);
+    Fixture f;
+    auto services = f.services();
+    services.clock = [] { return BootTimer::bootNowNs() - 2'700'000'000LL; };
+    NotchViewModel m(services);
+    if (expanded) {
+      m.setExpanded(true);
+      QTRY_COMPARE(f.scans, 1);  // the expansion's own pass
+    }
+    const int before = f.scans;
+    m.start();
+    QTest::qWait(1500);
+    m.stop();
+    if (expanded)
+      QVERIFY2(f.scans - before >= 3, qPrintable(QString::number(f.scans - before)));
+    else
+      QCOMPARE(f.scans - before, 1);
+  }
+
+  // Stopping a server refreshes at once: its row is gone as soon as its
+  // process is, without waiting for the loop's next pass.
+  void stopRefreshesAtOnce() {
+    QProcess child;
+    child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+    QVERIFY(child.waitForStarted());
+    const auto pid = qint32(child.processId());
+    Fixture f;
+    f.scan = {server(pid, 5173), server(1, 8080)};
+    NotchViewModel m(f.services());
+    m.start();  // the next loop pass is 10 s away
+    QTRY_COMPARE(m.serverCount(), 2);
+    const int before = f.scans;
+    f.scan = {server(1, 8080)};  // what the next scan finds
+    bool done = false;
+    QCoro::connect(m.kill(server(pid, 5173)), &m, [&] { done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10'000);
+    QTRY_COMPARE(child.state(), QProcess::NotRunning);
+    QCOMPARE(f.scans, before + 1);
+    QCOMPARE(m.serverCount(), 1);
+    QCOMPARE(m.servers().first().port, 8080);
+    m.stop();
   }
 
   // Opening runs one extra pass; an unchanged flag runs nothing.

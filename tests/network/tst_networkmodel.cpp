@@ -174,7 +174,18 @@ class TestNetworkModel : public QObject {
     QCoro::Task<> again = model.runSpeedTest();
     QVERIFY(model.downloadSamples().isEmpty() && model.uploadSamples().isEmpty());
     QVERIFY(model.speedTest());
+    live.clear();
     await(std::move(again), model);
+    // ...and then holds that run's figures, with its own samples.
+    QVERIFY(!model.isRunningSpeedTest());
+    QCOMPARE(live.last().phase, SpeedPhase::done);
+    QVERIFY(*model.liveSpeed() != last);  // measured again: timings never repeat exactly
+    QCOMPARE(model.speedTest(), std::optional<SpeedTestResult>(SpeedTestResult::from(*model.liveSpeed())));
+    QVERIFY(model.speedTest()->downloadMbps > 0 && model.speedTest()->uploadMbps);
+    QVERIFY(!model.downloadSamples().isEmpty() && !model.uploadSamples().isEmpty());
+    QCOMPARE(std::count_if(server.requests.begin(), server.requests.end(),
+                           [](const auto &r) { return r.path == "/__down" && r.query.queryItemValue("bytes") != "0"; }),
+             2);
   }
 
   // Offline, the run still ends, with latency and download 0 and no upload.

@@ -470,6 +470,40 @@ class TestTunnels : public QObject {
     QVERIFY(f.copied.isEmpty());
   }
 
+  // The tunnel loop pauses 5 s while the panel is open and 20 s while it is
+  // closed (the boot clock reads 4.7 s behind: 0.3 s against 15.3 s), and
+  // opening the panel reads the agent at once, whatever the pause.
+  void tunnelLoopFollowsExpansion_data() {
+    QTest::addColumn<bool>("expanded");
+    QTest::newRow("open: 5 s") << true;
+    QTest::newRow("closed: 20 s, then opened") << false;
+  }
+  void tunnelLoopFollowsExpansion() {
+    QFETCH(bool, expanded);
+    FakeNgrok fake;
+    fake.setBody(agentBody({{"https://a.test", "http://localhost:3000"}}));
+    QVERIFY(fake.run("agent"));
+    ModelFixture f;
+    auto services = f.services(fake, fake.path());
+    services.clock = [] { return BootTimer::bootNowNs() - 4'700'000'000LL; };
+    NotchViewModel m(services);
+    if (expanded) m.setExpanded(true);
+    m.startTunnelLoop();
+    QTRY_COMPARE(m.tunnels().size(), 1);
+    const int first = fake.requests();
+    QTest::qWait(1500);
+    if (expanded) {
+      QVERIFY2(fake.requests() - first >= 3, qPrintable(QString::number(fake.requests() - first)));
+    } else {
+      QCOMPARE(fake.requests(), first);  // the next scan is 15 s away
+      fake.setBody(
+          agentBody({{"https://a.test", "http://localhost:3000"}, {"https://b.test", "localhost:4000"}}));
+      m.setExpanded(true);
+      QTRY_COMPARE_WITH_TIMEOUT(m.tunnels().size(), 2, 1000);  // the panel's own scan
+    }
+    m.stopTunnels();
+  }
+
   // The ngrok path found at start-up serves every launch, not only the first
   // one to ask for it: after the loop's scans, after the panel opened (its
   // extra scan), and again after a stop.
@@ -615,12 +649,12 @@ lock = threading.Lock()
 count = [0]
 
 def body():
-    if mode == 'agent':
-        return open(os.path.join(HERE, 'body'), 'rb').read()
     with lock:
         count[0] += 1
         record('requests', str(count[0]))
         up = count[0] >= CONF.get('appearOn', 1)
+    if mode == 'agent':
+        return open(os.path.join(HERE, 'body'), 'rb').read()
     addr = 'http://localhost:' + port
     tunnels = [{'public_url': 'http://fake-%s.ngrok.test' % port, 'config': {'addr': addr}},
                {'public_url': 'https://fake-%s.ngrok.test' % port, 'config': {'addr': addr}}] if up else []
