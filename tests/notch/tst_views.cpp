@@ -86,6 +86,44 @@ class TestViews : public QObject {
     QVERIFY(texts(root).contains("PORTS"));
     QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).toString()));
   }
+
+  // The tab chosen in the panel is the one shown when the panel opens again.
+  void chosenTabSurvivesClosing() {
+    QQmlEngine engine;
+    QQuickView view(&engine, nullptr);
+    view.setInitialProperties({{"model", QVariant::fromValue(m_model.get())},
+                               {"notchWidth", 200.0},
+                               {"notchHeight", 32.0}});
+    view.setSource(QUrl("qrc:/Orvane/NotchRootView.qml"));
+    QCOMPARE(view.status(), QQuickView::Ready);
+    view.resize(720, 520);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *root = view.rootObject();
+    auto *hover = root->findChild<NotchHover *>();
+    QVERIFY(hover);
+
+    const auto selected = [&]() -> QString {
+      for (const QString tab : {"servers", "network", "claude"}) {
+        const QList<QQuickItem *> buttons = visibleNamed(root, tab + "TabButton");
+        if (!buttons.isEmpty() && buttons.first()->property("isSelected").toBool()) return tab;
+      }
+      return {};
+    };
+    hover->handleHover(true);
+    QTRY_COMPARE(selected(), QStringLiteral("servers"));
+    QTRY_VERIFY(!visibleNamed(root, "networkTabButton").isEmpty());
+    // What a tap on the button does (a synthetic click here would also move
+    // the offscreen pointer out of the island).
+    QVERIFY(QMetaObject::invokeMethod(visibleNamed(root, "networkTabButton").first(), "activated"));
+    QTRY_COMPARE(selected(), QStringLiteral("network"));
+
+    hover->handleHover(false);
+    QTRY_VERIFY_WITH_TIMEOUT(visibleNamed(root, "networkTabButton").isEmpty(), 3000);
+    hover->handleHover(true);
+    QTRY_COMPARE(selected(), QStringLiteral("network"));
+    QTRY_VERIFY(!visibleNamed(root, "localCard").isEmpty());  // the network tab's own view
+  }
 };
 
 QTEST_MAIN(TestViews)
