@@ -3,6 +3,7 @@
 //   texts        -> TEXTS ["…", …]   visible texts of every notch window, in tree order
 //   item NAME    -> ITEM x y w h     global rectangle of the first visible item named NAME
 //                   (ITEM none when there is none)
+//   item NAME PORT -> the same, inside the row of that port (a server row)
 #include "app/AppDelegate.h"
 #include "core/Executors.h"
 #include "core/Shell.h"
@@ -35,11 +36,15 @@ void collectTexts(QQuickItem *item, QJsonArray &out) {
   }
 }
 
-QQuickItem *findVisible(QQuickItem *item, const QString &name) {
+// The first visible item named `name`; with a port, only one inside a row
+// (an ancestor with a `port` property) of that port.
+QQuickItem *findVisible(QQuickItem *item, const QString &name, int port = 0, bool inRow = false) {
   for (QQuickItem *child : item->childItems()) {
     if (!child->isVisible()) continue;
-    if (child->objectName() == name) return child;
-    if (QQuickItem *found = findVisible(child, name)) return found;
+    const QVariant rowPort = child->property("port");
+    const bool inside = inRow || (port && rowPort.isValid() && rowPort.toInt() == port);
+    if (child->objectName() == name && (!port || inside)) return child;
+    if (QQuickItem *found = findVisible(child, name, port, inside)) return found;
   }
   return nullptr;
 }
@@ -101,9 +106,10 @@ int main(int argc, char *argv[]) {
         reply = "TEXTS " + QJsonDocument(texts).toJson(QJsonDocument::Compact);
       } else if (line.startsWith(u"item ")) {
         reply = "ITEM none";
+        const QStringList words = line.mid(5).split(u' ', Qt::SkipEmptyParts);
         for (const auto &c : delegate.windowManager()->controllers()) {
           QQuickItem *root = c->window()->rootObject();
-          QQuickItem *item = root ? findVisible(root, line.mid(5)) : nullptr;
+          QQuickItem *item = root ? findVisible(root, words.value(0), words.value(1).toInt()) : nullptr;
           if (!item) continue;
           const QPointF topLeft = item->mapToGlobal(QPointF(0, 0));
           reply = QStringLiteral("ITEM %1 %2 %3 %4")

@@ -1,6 +1,6 @@
 """The real program under Xvfb: the island sits at the top centre, lets clicks
 outside it through, grows on hover, shrinks shortly after the pointer leaves,
-and quits on Ctrl+Q."""
+lets clicks through again where the panel was, and quits on Ctrl+Q."""
 import argparse
 import os
 import queue
@@ -92,6 +92,16 @@ def main():
         expect((w, h) == (400, 32), f"did not collapse: {(w, h)}")
         expect(0.22 <= took < 1.5, f"collapse took {took:.2f} s")
         print(f"collapsed {took:.2f} s after the pointer left")
+
+        # Clicks pass through again once it has closed, where the open panel
+        # was too: the input shape, not only the drawn outline, shrank back.
+        time.sleep(0.6)
+        while not clicks.empty():
+            clicks.get()
+        for px, py in ((720, 200), (900, 120), (720, 37), (515, 10)):
+            x.run("xdotool", "mousemove", str(px), str(py), "click", "1")
+            got = clicks.get(timeout=3)
+            expect(got == f"press {px} {py}", f"after closing, click at {px},{py} did not pass through: {got}")
 
         # Ctrl+Q quits once one of its windows has the keyboard.
         x.run("xdotool", "windowfocus", "--sync", wid)

@@ -97,10 +97,11 @@ def main():
         time.sleep(0.8)
         x.screenshot(os.path.join(args.out, "servers-panel.png"), "720x520+360+0")
 
-        # Click the row: the detail unfolds with a QR code of the LAN address.
-        line = app.wait_item("mainLine")
+        # Click our row (picked by its port: other dev servers of this machine
+        # may come first): the detail unfolds with a QR code of the LAN address.
+        line = app.wait_item(f"mainLine {port}")
         x.run("xdotool", "mousemove", str(line[0] + 120), str(line[1] + line[3] // 2), "click", "1")
-        qr = app.wait_item("qrImage")
+        qr = app.wait_item(f"qrImage {port}")
         time.sleep(0.6)
         x.screenshot(os.path.join(args.out, "servers-row-unfolded.png"), "720x520+360+0")
         qr_png = os.path.join(args.out, "servers-qr.png")
@@ -113,7 +114,7 @@ def main():
         expect(lan is None or decoded == lan, f"QR {decoded!r} differs from the shown address {lan!r}")
 
         # Stop: the server process ends and its row goes away.
-        stop = app.wait_item("stopButton")
+        stop = app.wait_item(f"stopButton {port}")
         x.run("xdotool", "mousemove", str(stop[0] + stop[2] // 2), str(stop[1] + stop[3] // 2), "click", "1")
         server.wait(timeout=10)
         app.wait_for(lambda t: f":{port}" not in t, "the row to go away")
