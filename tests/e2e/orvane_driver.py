@@ -27,6 +27,22 @@ class Orvane:
         reply = self.ask(f"item {name}", "ITEM")
         return None if reply == "none" else tuple(map(int, reply.split()))
 
+    def stall(self):
+        """The longest time (ms) the GUI thread stayed away from its event loop
+        since the last call (or the start); resets it."""
+        return float(self.ask("stall", "STALL"))
+
+    def check_stall(self, flow, limit_ms=None):
+        """Prints the stall figure of a flow; with a limit, fails above it.
+        (The first opening of the panel still builds its views on the GUI
+        thread, well past one frame; the flows report the figure until that
+        moves off the critical path.)"""
+        ms = self.stall()
+        print(f"stall probe: {flow}: longest {ms:.1f} ms away from the event loop")
+        if limit_ms is not None and ms > limit_ms:
+            raise AssertionError(f"{flow}: the GUI thread stalled {ms:.1f} ms (limit {limit_ms} ms)")
+        return ms
+
     def wait_for(self, predicate, what, timeout=15):
         deadline = time.time() + timeout
         last = None

@@ -4,6 +4,8 @@
 //   item NAME    -> ITEM x y w h     global rectangle of the first visible item named NAME
 //                   (ITEM none when there is none)
 //   item NAME PORT -> the same, inside the row of that port (a server row)
+//   stall        -> STALL ms          the longest time the GUI thread stayed away from
+//                   its event loop since the last `stall` (or the start), and resets it
 #include "app/AppDelegate.h"
 #include "core/Executors.h"
 #include "core/Shell.h"
@@ -17,8 +19,11 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -84,6 +89,22 @@ int main(int argc, char *argv[]) {
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
   delegate.applicationDidFinishLaunching();
 
+  // The stall probe: a precise 2 ms timer on the GUI thread. The longest gap
+  // between two of its ticks, less the interval, is the longest time the
+  // thread did not return to its event loop.
+  QElapsedTimer sinceTick;
+  qint64 longestStallNs = 0;
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  probe.setInterval(2);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const qint64 gap = sinceTick.nsecsElapsed() - 2'000'000;
+    longestStallNs = std::max(longestStallNs, gap);
+    sinceTick.restart();
+  });
+  sinceTick.start();
+  probe.start();
+
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QByteArray pending;
   QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -117,6 +138,12 @@ int main(int argc, char *argv[]) {
                       .arg(qRound(item->width())).arg(qRound(item->height())).toUtf8();
           break;
         }
+      }
+      if (line == u"stall") {
+        // The command's own turn counts up to now.
+        longestStallNs = std::max(longestStallNs, sinceTick.nsecsElapsed() - 2'000'000);
+        reply = "STALL " + QByteArray::number(double(longestStallNs) / 1e6, 'f', 1);
+        longestStallNs = 0;
       }
       std::printf("%s\n", reply.constData());
       std::fflush(stdout);

@@ -153,6 +153,7 @@ def main():
 
         # Collapsed, compact mode claude: the logo, 62% and the time left to the reset.
         texts = app.wait_for(lambda t: "62%" in t, "the five-hour percentage in the island", timeout=25)
+        app.stall()  # start-up (loading the views) is not part of the flow
         expect("· 03:05" in texts, f"no '· 03:05' reset clock in {texts}")
         expect(endpoint.tokens and all(t == f"Bearer {TOKEN}" for t in endpoint.tokens),
                f"the endpoint saw {endpoint.tokens}")
@@ -213,6 +214,7 @@ def main():
             time.sleep(0.5)
         expect(len(endpoint.tokens) >= 3 and all(t == f"Bearer {TOKEN}" for t in endpoint.tokens),
                f"a poll went out without the login's token: {endpoint.tokens}")
+        app.check_stall("claude tab, gauges and two refreshes")
         print("ok")
     finally:
         x.close()

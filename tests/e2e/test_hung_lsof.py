@@ -96,6 +96,7 @@ def main():
         started = time.time()
         app = Orvane(x, args.orvane, env)
         app.wait_for(lambda t: "❯" in t, "the island")
+        app.stall()  # start-up (loading the views) is not part of the flow
 
         # The other loops do not wait for the hung scan.
         deadline = time.time() + 10
@@ -129,6 +130,7 @@ def main():
         os.remove(hang)
         app.wait_for(lambda t: f":{port}" in t, "the server row after lsof answers again", timeout=40)
         expect("hung-shop" in app.texts(), "the row does not name its folder")
+        app.check_stall("expanding and answering while lsof hangs")
         print("ok")
     finally:
         if server and server.poll() is None:

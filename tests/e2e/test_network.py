@@ -157,6 +157,7 @@ def main():
                    ORVANE_E2E_SPEEDTEST_URL=f"http://127.0.0.1:{port}")
         app = Orvane(x, args.orvane, env)
         app.wait_for(lambda t: "❯" in t, "the island")
+        app.stall()  # start-up (loading the views) is not part of the flow
 
         # Hover, then click the network tab.
         x.run("xdotool", "mousemove", "720", "12")
@@ -230,6 +231,7 @@ def main():
         crop(x, graph, graph_png)
         expect(has_color(graph_png, SYNTHWAVE_GREEN, 24), "no download curve in the result graph")
         expect(has_color(graph_png, SYNTHWAVE_CYAN, 24), "no upload curve in the result graph")
+        app.check_stall("network tab and a speed test")
         print("ok")
     finally:
         x.close()

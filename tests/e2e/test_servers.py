@@ -64,6 +64,7 @@ def main():
 
         # Dev servers this machine already runs (none on a clean machine) add to the count.
         texts = app.wait_for(lambda t: "❯" in t, "the left ear")
+        app.stall()  # start-up (loading the views) is not part of the flow
         before = int(texts[texts.index("❯") + 1])
 
         port = free_port()
@@ -118,6 +119,7 @@ def main():
         x.run("xdotool", "mousemove", str(stop[0] + stop[2] // 2), str(stop[1] + stop[3] // 2), "click", "1")
         server.wait(timeout=10)
         app.wait_for(lambda t: f":{port}" not in t, "the row to go away")
+        app.check_stall("a new server, its row, QR and stop")
         print("ok")
     finally:
         if server and server.poll() is None:
