@@ -8,7 +8,7 @@ else
   CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench fuzz clean
 
 deps:
 	@tools/install-deps
@@ -33,5 +33,9 @@ bench: build
 	@cmake --build $(BUILD) --target benchmarks orvane_e2e
 	@bench/run-all $(BUILD)
 
+# Each fuzz harness for a minute, one after another, in the clang tree build-fuzz/.
+fuzz: deps
+	@fuzz/run-fuzzers build-fuzz 60
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

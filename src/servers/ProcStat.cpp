@@ -45,6 +45,13 @@ std::optional<ProcStat::Stat> ProcStat::readStat(qint32 pid) {
   char buffer[4096];
   const ssize_t n = readFile(path, buffer, sizeof buffer);
   if (n <= 0) return std::nullopt;
+  return parseStat(QByteArrayView(buffer, n));
+}
+
+std::optional<ProcStat::Stat> ProcStat::parseStat(QByteArrayView text) {
+  const char *buffer = text.data();
+  const qsizetype n = text.size();
+  if (n <= 0) return std::nullopt;
   const char *end = buffer + n;
   // The name may hold any byte, parentheses and blanks included; the kernel
   // puts it between the first "(" and the last ")".
@@ -82,10 +89,14 @@ std::optional<quint64> ProcStat::readRssKiB(qint32 pid) {
   char buffer[256];
   const ssize_t n = readFile(path, buffer, sizeof buffer);
   if (n <= 0) return std::nullopt;
+  return parseStatmRssKiB(QByteArrayView(buffer, n));
+}
+
+std::optional<quint64> ProcStat::parseStatmRssKiB(QByteArrayView text) {
   // stat's own rss field is the kernel's cheap approximation and can lag by
   // hundreds of KiB; statm and status (which ps reads) give the exact sum.
-  const char *p = buffer;
-  const char *end = buffer + n;
+  const char *p = text.data();
+  const char *end = p + text.size();
   quint64 size = 0, resident = 0;
   if (!parseNumber(p, end, size)) return std::nullopt;
   skipBlanks(p, end);
@@ -106,10 +117,14 @@ std::optional<double> ProcStat::readUptime() {
   char buffer[128];
   const ssize_t n = readFile("/proc/uptime", buffer, sizeof buffer);
   if (n <= 0) return std::nullopt;
+  return parseUptime(QByteArrayView(buffer, n));
+}
+
+std::optional<double> ProcStat::parseUptime(QByteArrayView text) {
   // By hand, not strtod: the decimal point of strtod follows LC_NUMERIC,
   // which the application sets from the user's locale.
-  const char *p = buffer;
-  const char *end = buffer + n;
+  const char *p = text.data();
+  const char *end = p + text.size();
   quint64 whole = 0;
   if (!parseNumber(p, end, whole)) return std::nullopt;
   double seconds = double(whole);

@@ -27,6 +27,11 @@ std::optional<QByteArray> readCwd(qint32 pid);
 // Seconds since boot (the first figure of /proc/uptime).
 std::optional<double> readUptime();
 
+// The readers' parsers, on the bytes of stat, statm and uptime.
+std::optional<Stat> parseStat(QByteArrayView text);
+std::optional<quint64> parseStatmRssKiB(QByteArrayView text);
+std::optional<double> parseUptime(QByteArrayView text);
+
 long clockTicksPerSecond();
 long pageSizeKiB();
 

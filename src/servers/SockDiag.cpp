@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -60,29 +61,16 @@ Dump dumpFamily(int fd, int family, unsigned seq, std::vector<SockDiag::Listener
     ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return Dump::failed;
-    int left = static_cast<int>(n);
-    for (auto *msg = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(msg, left); msg = NLMSG_NEXT(msg, left)) {
-      if (msg->nlmsg_seq != seq) continue;  // a late answer to an earlier request
-      if (msg->nlmsg_type == NLMSG_DONE) return Dump::ok;
-      if (msg->nlmsg_type == NLMSG_ERROR) {
-        if (msg->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr))) return Dump::failed;
-        const int error = -static_cast<const nlmsgerr *>(NLMSG_DATA(msg))->error;
-        return family == AF_INET6 && (error == ENOENT || error == EAFNOSUPPORT) ? Dump::unsupported
-                                                                                : Dump::failed;
-      }
-      if (msg->nlmsg_type != SOCK_DIAG_BY_FAMILY || msg->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+    switch (SockDiag::readReply(buffer, size_t(n), family, seq, out)) {
+      case SockDiag::Reply::more:
         continue;
-      const auto *diag = static_cast<const inet_diag_msg *>(NLMSG_DATA(msg));
-      // A listener whose file is already closed has no inode and no owner.
-      if (diag->idiag_state != TCP_LISTEN || diag->idiag_inode == 0) continue;
-      SockDiag::Listener listener;
-      listener.inode = diag->idiag_inode;
-      listener.port = ntohs(diag->id.idiag_sport);
-      listener.address = SockDiag::lsofAddress(diag->idiag_family,
-                                               reinterpret_cast<const unsigned char *>(diag->id.idiag_src));
-      out.push_back(std::move(listener));
+      case SockDiag::Reply::done:
+        return Dump::ok;
+      case SockDiag::Reply::unsupported:
+        return Dump::unsupported;
+      case SockDiag::Reply::failed:
+        return Dump::failed;
     }
-    if (left != 0) return Dump::failed;  // a torn message: the dump cannot be trusted
   }
 }
 
@@ -100,6 +88,37 @@ std::optional<std::vector<SockDiag::Listener>> SockDiag::tcpListeners() {
   if (dumpFamily(fd.get(), AF_INET, 1, listeners) != Dump::ok) return std::nullopt;
   if (dumpFamily(fd.get(), AF_INET6, 2, listeners) == Dump::failed) return std::nullopt;
   return listeners;
+}
+
+SockDiag::Reply SockDiag::readReply(const char *data, size_t length, int family, unsigned seq,
+                                    std::vector<Listener> &out) {
+  if (length > size_t(INT_MAX)) return Reply::failed;
+  int left = static_cast<int>(length);
+  for (auto *msg = reinterpret_cast<const nlmsghdr *>(data); NLMSG_OK(msg, left);
+       msg = NLMSG_NEXT(msg, left)) {
+    if (msg->nlmsg_seq != seq) continue;  // a late answer to an earlier request
+    if (msg->nlmsg_type == NLMSG_DONE) return Reply::done;
+    if (msg->nlmsg_type == NLMSG_ERROR) {
+      if (msg->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr))) return Reply::failed;
+      // A negative errno; negating it instead would overflow on INT_MIN.
+      const int error = static_cast<const nlmsgerr *>(NLMSG_DATA(msg))->error;
+      return family == AF_INET6 && (error == -ENOENT || error == -EAFNOSUPPORT) ? Reply::unsupported
+                                                                                : Reply::failed;
+    }
+    if (msg->nlmsg_type != SOCK_DIAG_BY_FAMILY || msg->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+      continue;
+    const auto *diag = static_cast<const inet_diag_msg *>(NLMSG_DATA(msg));
+    // A listener whose file is already closed has no inode and no owner.
+    if (diag->idiag_state != TCP_LISTEN || diag->idiag_inode == 0) continue;
+    Listener listener;
+    listener.inode = diag->idiag_inode;
+    listener.port = ntohs(diag->id.idiag_sport);
+    listener.address =
+        lsofAddress(diag->idiag_family, reinterpret_cast<const unsigned char *>(diag->id.idiag_src));
+    out.push_back(std::move(listener));
+  }
+  // A torn message: the dump cannot be trusted.
+  return left == 0 ? Reply::more : Reply::failed;
 }
 
 QString SockDiag::lsofAddress(int family, const unsigned char *address) {

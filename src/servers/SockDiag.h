@@ -19,6 +19,13 @@ struct Listener {
 // a caller can tell "nothing listens" from "cannot tell".
 std::optional<std::vector<Listener>> tcpListeners();
 
+// How one datagram of a dump ends: more datagrams follow, the dump is done,
+// the kernel has no handler for the family, or the answer cannot be trusted.
+enum class Reply { more, done, unsupported, failed };
+// Appends the listeners in one datagram (aligned as nlmsghdr) of the dump of
+// `family` asked with sequence number `seq`.
+Reply readReply(const char *data, size_t length, int family, unsigned seq, std::vector<Listener> &out);
+
 // The host part lsof -nP prints for a local address: "*" for the wildcard of
 // either family, an IPv4-mapped IPv6 address as its IPv4 text, other IPv6
 // addresses without brackets. `address` holds 4 (AF_INET) or 16 (AF_INET6)

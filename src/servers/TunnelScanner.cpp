@@ -99,7 +99,11 @@ QCoro::Task<QList<Tunnel>> TunnelScanner::scan(QUrl agent) {
   co_await reply.get();
 
   if (reply->error() != QNetworkReply::NoError) co_return {};
-  const std::optional<QList<Tunnel>> reported = decode(reply->readAll());
-  if (!reported) co_return {};
-  co_return merge(*reported);
+  co_return parseAgentReply(reply->readAll());
+}
+
+QList<Tunnel> TunnelScanner::parseAgentReply(const QByteArray &body) {
+  const std::optional<QList<Tunnel>> reported = decode(body);
+  if (!reported) return {};
+  return merge(*reported);
 }

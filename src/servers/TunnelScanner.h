@@ -2,6 +2,7 @@
 
 #include "servers/Tunnel.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QUrl>
 #include <qcoro/qcorotask.h>
@@ -19,5 +20,9 @@ QUrl defaultAgent();
 // silent for 2 s or not done within 3 s, or a body of another shape.
 // Main thread: the requests share one QNetworkAccessManager.
 QCoro::Task<QList<Tunnel>> scan(QUrl agent = defaultAgent());
+
+// The tunnels of one answer body, as scan() gives them; empty for a body of
+// another shape.
+QList<Tunnel> parseAgentReply(const QByteArray &body);
 
 }  // namespace TunnelScanner
