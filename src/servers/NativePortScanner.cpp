@@ -241,21 +241,21 @@ QList<DevServer> NativePortScanner::scan(bool *ok) {
   for (const Entry &p : processes) {
     Process &process = m_processes[p.pid];
     const bool known = process.dirInode == p.dirInode;
-    std::optional<quint64> now;
+    std::optional<quint64> ran;
     if (known) {
-      now = process.readable ? activity(p.pid) : owner(p.pid);
+      const std::optional<quint64> now = process.readable ? activity(p.pid) : owner(p.pid);
       if (now && now == process.activity) continue;
       forget(p.pid, process);
-    } else {
-      now = activity(p.pid);
+      if (process.readable) ran = now;
     }
+    if (!known || !process.readable) ran = activity(p.pid);
     const std::optional<quint64> owned = owner(p.pid);
     process.dirInode = p.dirInode;
     process.sockets.clear();
     process.readable = walk(p.pid, process.sockets);
     // A process we may not read (another user's) is tried again only when
     // its owner changes; what its threads do is not ours to know.
-    process.activity = process.readable ? now : owned;
+    process.activity = process.readable ? ran : owned;
     m_lastWalked.push_back(p.pid);
     for (const Socket &socket : process.sockets) m_holders.insert(socket.inode, {p.pid, socket.fd, socket.inode});
   }
