@@ -1,12 +1,20 @@
 // CPU cost of one port scan under load, for each way of scanning: lsof + ps,
 // ss -ltnp (for reference: it reads every descriptor once, like a first
-// native scan), the native scanner's first scan and its steady-state scan.
+// native scan), the native scanner's first scan and its steady-state scan,
+// and, beside that steady state, the same scanner while one process it
+// already knows re-creates its listener before every scan (churn).
 //
-//   bench_portscan [--procs N] [--fds M] [--listen-every K] [--rounds R] [--hold S]
+//   bench_portscan [--procs N] [--fds M] [--listen-every K] [--rounds R]
+//   bench_portscan --hold S [--churn-ms T]
+//
+// --hold keeps the load up for S seconds for the whole-program benchmark
+// (idle_minute.py) and takes lines on stdin: "churn" makes the churning
+// process re-create its listener every T ms (2000), "still" stops that.
 //
 // CPU is user + system time of this process and of its waited children
 // (getrusage RUSAGE_SELF + RUSAGE_CHILDREN), per scan, averaged.
 
+#include <poll.h>
 #include <sys/resource.h>
 
 #include <QDir>
@@ -98,7 +106,7 @@ int main(int argc, char **argv) {
   }
 
   // Forked before anything starts a thread.
-  PortScanLoad load(procs, fds, listenEvery);
+  PortScanLoad load(procs, fds, listenEvery, /*churn=*/true);
   if (!load.ready()) {
     std::fprintf(stderr, "bench_portscan: the load processes did not start\n");
     return 1;
@@ -108,9 +116,38 @@ int main(int argc, char **argv) {
   // --hold S: only keep the load up for S seconds (for the idle benchmark of
   // the whole program), saying when it is ready.
   if (const int hold = option(argc, argv, "--hold", 0); hold > 0) {
+    const int churnMs = option(argc, argv, "--churn-ms", 2000);
     std::printf("ready\n");
     std::fflush(stdout);
-    ::sleep(unsigned(hold));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(hold);
+    char line[64];
+    size_t used = 0;
+    bool input = true;
+    while (std::chrono::steady_clock::now() < end) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      pollfd p{0, POLLIN, 0};
+      if (!input || ::poll(&p, 1, int(std::max<qint64>(1, left.count()))) <= 0) {
+        if (!input) ::usleep(100000);
+        continue;
+      }
+      const ssize_t n = ::read(0, line + used, sizeof line - 1 - used);
+      if (n <= 0) {
+        input = false;
+        continue;
+      }
+      used += size_t(n);
+      line[used] = 0;
+      while (char *newline = std::strchr(line, '\n')) {
+        *newline = 0;
+        if (std::strcmp(line, "churn") == 0) load.startChurn(churnMs);
+        if (std::strcmp(line, "still") == 0) load.stopChurn();
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+        used -= size_t(newline + 1 - line);
+        std::memmove(line, newline + 1, used + 1);
+      }
+      if (used == sizeof line - 1) used = 0;
+    }
     return 0;
   }
 
@@ -137,6 +174,26 @@ int main(int argc, char **argv) {
     walked += steady.lastWalkedProcesses();
   });
 
+  // Churn: the churning process gets a new listener before each scan. Waiting
+  // for it costs this process nothing; the churner's own CPU is not counted
+  // (it is not waited for until the end).
+  int churnWalked = 0;
+  int churnPort = 0;
+  int churnMissed = 0;
+  const Cost churnCost = measure(rounds * 20, [&] {
+    churnPort = load.churnOnce();
+    bool found = false;
+    for (const DevServer &s : steady.scan())
+      found = found || (s.pid == load.churner() && s.port == churnPort);
+    churnMissed += found ? 0 : 1;
+    churnWalked += steady.lastWalkedProcesses();
+  });
+  if (churnPort <= 0 || churnMissed > 0) {
+    std::fprintf(stderr, "bench_portscan: the native scanner missed %d re-created listeners of %d\n", churnMissed,
+                 churnCost.rounds);
+    return 1;
+  }
+
   const double lsofRatio = lsof.cpuMs / steadyCost.cpuMs;
   const double ssRatio = ssRef.cpuMs / steadyCost.cpuMs;
   const double firstRatio = first.cpuMs / ssRef.cpuMs;
@@ -152,14 +209,24 @@ int main(int argc, char **argv) {
   row("ss -ltnp", ssRef);
   row("native first", first);
   row("native steady", steadyCost);
+  row("native churn", churnCost);
   std::printf("  lsof/steady %.0f (>= 100 %s)  ss/steady %.1f (>= 10 %s)  first/ss %.2f (<= 1 %s)\n",
               lsofRatio, lsofRatio >= 100 ? "ok" : "FAIL", ssRatio, ssRatio >= 10 ? "ok" : "FAIL", firstRatio,
               firstRatio <= 1 ? "ok" : "FAIL");
-  std::printf("  steady scans walked %.2f processes each on average\n", double(walked) / steadyCost.rounds);
+  std::printf("  steady scans walked %.2f processes each on average, churn scans %.2f\n",
+              double(walked) / steadyCost.rounds, double(churnWalked) / churnCost.rounds);
+  const double churnRatio = churnCost.cpuMs / steadyCost.cpuMs;
+  // What one scan every 10 s (collapsed) and every 3 s (expanded) costs, in
+  // percent of a core, for the scanner alone.
+  std::printf("  churn/steady %.2f; scanner alone: steady %.3f %% / %.3f %%, churn %.3f %% / %.3f %% of a core "
+              "(collapsed every 10 s / expanded every 3 s)\n",
+              churnRatio, steadyCost.cpuMs / 100, steadyCost.cpuMs / 30, churnCost.cpuMs / 100,
+              churnCost.cpuMs / 30);
   std::printf(
       "BENCH portscan procs=%d fds=%d listeners=%d lsof_cpu_ms=%.3f ss_cpu_ms=%.3f first_cpu_ms=%.3f "
-      "steady_cpu_ms=%.4f lsof_over_steady=%.1f ss_over_steady=%.1f first_over_ss=%.3f ok=%d\n",
-      procs, fds, load.listeners(), lsof.cpuMs, ssRef.cpuMs, first.cpuMs, steadyCost.cpuMs, lsofRatio,
-      ssRatio, firstRatio, ok ? 1 : 0);
+      "steady_cpu_ms=%.4f churn_cpu_ms=%.4f churn_over_steady=%.2f lsof_over_steady=%.1f ss_over_steady=%.1f "
+      "first_over_ss=%.3f ok=%d\n",
+      procs, fds, load.listeners(), lsof.cpuMs, ssRef.cpuMs, first.cpuMs, steadyCost.cpuMs, churnCost.cpuMs,
+      churnRatio, lsofRatio, ssRatio, firstRatio, ok ? 1 : 0);
   return 0;
 }

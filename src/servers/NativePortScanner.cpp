@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +59,26 @@ void forEachEntry(int dirFd, F &&f) {
   }
 }
 
+// Reads a small file below an open directory in one go; the length, or -1.
+ssize_t readAt(int dirFd, const char *name, char *buffer, size_t capacity) {
+  const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, capacity);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  return n;
+}
+
+// 64-bit FNV-1a, to fold many small texts into one comparable number.
+constexpr quint64 kHashStart = 14695981039346656037ull;
+quint64 hashBytes(quint64 hash, const void *data, size_t size) {
+  const auto *bytes = static_cast<const unsigned char *>(data);
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
 // What the records of one process share.
 struct ProcessFacts {
   bool alive = false;
@@ -102,21 +123,57 @@ bool NativePortScanner::isAvailable() {
          ProcStat::readRssKiB(qint32(::getpid())).has_value();
 }
 
-std::vector<NativePortScanner::Process> NativePortScanner::listProcesses() const {
-  std::vector<Process> processes;
-  const int dir = ::openat(m_procFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return processes;
-  forEachEntry(dir, [&](const char *name, quint64 inode) {
-    const long long pid = decimalName(name);
-    if (pid > 0 && pid <= INT32_MAX) processes.push_back({qint32(pid), inode});
+std::optional<quint64> NativePortScanner::activity(qint32 pid) const {
+  // Each thread's line holds its run time in nanoseconds and how often it was
+  // put on a processor: a thread that ran at all since the last look changed
+  // one of them. A thread that came or went changes the list of names.
+  char path[32];
+  std::snprintf(path, sizeof path, "%d/task", pid);
+  // The task folder links once per thread: most processes have one, whose
+  // figures are the process's own, and need no listing.
+  struct stat info {};
+  if (::fstatat(m_procFd, path, &info, 0) != 0) return std::nullopt;
+  if (info.st_nlink == 3) {
+    std::snprintf(path, sizeof path, "%d/schedstat", pid);
+    char line[128];
+    const ssize_t n = readAt(m_procFd, path, line, sizeof line);
+    if (n <= 0) return std::nullopt;
+    return hashBytes(kHashStart, line, size_t(n));
+  }
+  const int dir = ::openat(m_procFd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return std::nullopt;
+  quint64 hash = hashBytes(kHashStart, "threads", 7);
+  bool complete = true;
+  forEachEntry(dir, [&](const char *name, quint64) {
+    char file[300];
+    std::snprintf(file, sizeof file, "%s/schedstat", name);
+    char line[128];
+    const ssize_t n = readAt(dir, file, line, sizeof line);
+    if (n <= 0) {
+      complete = false;  // a thread just ended, or no scheduler figures: unknown
+      return;
+    }
+    hash = hashBytes(hash, name, std::strlen(name) + 1);
+    hash = hashBytes(hash, line, size_t(n));
   });
   ::close(dir);
-  std::sort(processes.begin(), processes.end(),
-            [](const Process &a, const Process &b) { return a.pid < b.pid; });
-  return processes;
+  if (!complete) return std::nullopt;
+  return hash;
 }
 
-bool NativePortScanner::walk(qint32 pid, const QSet<quint64> &wanted, std::vector<Holder> &found) {
+std::optional<quint64> NativePortScanner::owner(qint32 pid) const {
+  // /proc/<pid> belongs to the process's user while it may be inspected and
+  // to root while it may not, so a change here is what can make an unreadable
+  // process readable.
+  char path[16];
+  std::snprintf(path, sizeof path, "%d", pid);
+  struct stat info {};
+  if (::fstatat(m_procFd, path, &info, 0) != 0) return std::nullopt;
+  const quint64 ids[2] = {info.st_uid, info.st_gid};
+  return hashBytes(kHashStart, ids, sizeof ids);
+}
+
+bool NativePortScanner::walk(qint32 pid, std::vector<Socket> &sockets) const {
   char path[32];
   std::snprintf(path, sizeof path, "%d/fd", pid);
   const int dir = ::openat(m_procFd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -124,18 +181,21 @@ bool NativePortScanner::walk(qint32 pid, const QSet<quint64> &wanted, std::vecto
   forEachEntry(dir, [&](const char *name, quint64) {
     char link[64];
     const ssize_t length = ::readlinkat(dir, name, link, sizeof link);
-    const quint64 inode = socketInode(link, length);
-    if (inode != 0 && wanted.contains(inode)) found.push_back({pid, int(decimalName(name)), inode});
+    if (const quint64 inode = socketInode(link, length)) sockets.push_back({int(decimalName(name)), inode});
   });
   ::close(dir);
   return true;
 }
 
-bool NativePortScanner::stillHolds(const Holder &holder) const {
-  char path[48];
-  std::snprintf(path, sizeof path, "%d/fd/%d", holder.pid, holder.fd);
-  char link[64];
-  return socketInode(link, ::readlinkat(m_procFd, path, link, sizeof link)) == holder.inode;
+void NativePortScanner::forget(qint32 pid, const Process &process) {
+  for (const Socket &socket : process.sockets) {
+    for (auto it = m_holders.find(socket.inode); it != m_holders.end() && it.key() == socket.inode;) {
+      if (it->pid == pid)
+        it = m_holders.erase(it);
+      else
+        ++it;
+    }
+  }
 }
 
 QList<DevServer> NativePortScanner::scan(bool *ok) {
@@ -144,82 +204,77 @@ QList<DevServer> NativePortScanner::scan(bool *ok) {
   if (ok) *ok = listeners.has_value();
   if (!listeners) return {};
 
-  QHash<quint64, const SockDiag::Listener *> byInode;
-  QSet<quint64> listening;
-  for (const SockDiag::Listener &l : *listeners) {
-    byInode.insert(l.inode, &l);
-    listening.insert(l.inode);
-  }
-
   // Processes are told apart by pid and by the inode of their /proc folder,
   // which the kernel makes anew when a pid is taken by another process.
-  const std::vector<Process> processes = listProcesses();
+  struct Entry {
+    qint32 pid;
+    quint64 dirInode;
+  };
+  std::vector<Entry> processes;
+  if (const int dir = ::openat(m_procFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    forEachEntry(dir, [&](const char *name, quint64 inode) {
+      const long long pid = decimalName(name);
+      if (pid > 0 && pid <= INT32_MAX) processes.push_back({qint32(pid), inode});
+    });
+    ::close(dir);
+  }
   QHash<qint32, quint64> current;
   current.reserve(qsizetype(processes.size()));
-  QSet<qint32> toWalk;
-  for (const Process &p : processes) {
-    current.insert(p.pid, p.dirInode);
-    if (m_known.value(p.pid, 0) != p.dirInode) toWalk.insert(p.pid);
-  }
-
-  // Owners from the last scan: a descriptor that still links to its socket is
-  // taken as is. One that does not sends its process to a full walk (it may
-  // have moved the socket to another descriptor number).
-  std::vector<Holder> found;
-  for (const Holder &h : m_holders) {
-    if (!listening.contains(h.inode) || !current.contains(h.pid) || toWalk.contains(h.pid)) continue;
-    if (stillHolds(h))
-      found.push_back(h);
-    else
-      toWalk.insert(h.pid);
-  }
-  std::erase_if(found, [&](const Holder &h) { return toWalk.contains(h.pid); });
-
-  // New processes may hold any socket (a forked worker shares its parent's),
-  // so each is walked in full. Processes seen before cannot have gained one
-  // of the known sockets without a new process or a moved descriptor.
-  QList<qint32> walkOrder(toWalk.begin(), toWalk.end());
-  std::sort(walkOrder.begin(), walkOrder.end());
-  for (qint32 pid : walkOrder) walk(pid, listening, found);
-  m_lastWalked = int(walkOrder.size());
-
-  QSet<quint64> owned;
-  for (const Holder &h : found) owned.insert(h.inode);
-  QSet<quint64> unowned;
-  QSet<quint64> missing;
-  for (quint64 inode : listening) {
-    if (owned.contains(inode)) continue;
-    (m_unowned.contains(inode) ? unowned : missing).insert(inode);
-  }
-
-  // A socket nobody was seen to hold is new in a process seen before: look
-  // through the other processes until every such socket has its owner. The
-  // sockets of processes we may not read (another user's, another pid
-  // namespace's) are never found; they are remembered so that they do not
-  // cost a walk on every scan.
-  if (!missing.isEmpty()) {
-    const QSet<quint64> wanted = missing + unowned;
-    for (const Process &p : processes) {
-      if (toWalk.contains(p.pid)) continue;
-      const size_t before = found.size();
-      walk(p.pid, wanted, found);
-      ++m_lastWalked;
-      for (size_t i = before; i < found.size(); ++i) {
-        missing.remove(found[i].inode);
-        unowned.remove(found[i].inode);
-      }
-      if (missing.isEmpty()) break;
+  for (const Entry &p : processes) current.insert(p.pid, p.dirInode);
+  for (auto it = m_processes.begin(); it != m_processes.end();) {
+    if (current.value(it.key(), 0) == it->dirInode) {
+      ++it;
+    } else {
+      forget(it.key(), *it);
+      it = m_processes.erase(it);
     }
-    unowned += missing;
   }
-  m_unowned = unowned;
-  m_known = std::move(current);
+
+  // Whatever a process does to its descriptors (opens, closes, receives one
+  // over a unix socket, gets one from the kernel on accept), it has run to do
+  // it. So a process whose threads have not run since its last read holds
+  // exactly the sockets read then, and only the others are read again. The
+  // figures are taken before the descriptors: a change made during the read
+  // shows as a run at the next scan. Sockets that are not listening are kept
+  // too, as another holder of the same socket may start listening on it.
+  m_lastWalked.clear();
+  for (const Entry &p : processes) {
+    Process &process = m_processes[p.pid];
+    const bool known = process.dirInode == p.dirInode;
+    std::optional<quint64> ran;
+    if (known) {
+      const std::optional<quint64> now = process.readable ? activity(p.pid) : owner(p.pid);
+      if (now && now == process.activity) continue;
+      forget(p.pid, process);
+      if (process.readable) ran = now;
+    }
+    if (!known || !process.readable) ran = activity(p.pid);
+    const std::optional<quint64> owned = owner(p.pid);
+    process.dirInode = p.dirInode;
+    process.sockets.clear();
+    process.readable = walk(p.pid, process.sockets);
+    // A process we may not read (another user's) is tried again only when
+    // its owner changes; what its threads do is not ours to know.
+    process.activity = process.readable ? ran : owned;
+    m_lastWalked.push_back(p.pid);
+    for (const Socket &socket : process.sockets) m_holders.insert(socket.inode, {p.pid, socket.fd, socket.inode});
+  }
+
+  // Every descriptor of every listening socket. A socket nobody holds is in
+  // flight in a unix socket's queue (or held where we may not look); it
+  // shows once a process has received it, as that process will have run.
+  QHash<quint64, const SockDiag::Listener *> byInode;
+  std::vector<Holder> found;
+  for (const SockDiag::Listener &l : *listeners) {
+    byInode.insert(l.inode, &l);
+    for (auto it = m_holders.constFind(l.inode); it != m_holders.cend() && it.key() == l.inode; ++it)
+      found.push_back(*it);
+  }
 
   // lsof order: by pid, then by descriptor number; the first descriptor of a
   // process on a port gives the record (an IPv4 and IPv6 pair is one server).
   std::sort(found.begin(), found.end(),
             [](const Holder &a, const Holder &b) { return a.pid != b.pid ? a.pid < b.pid : a.fd < b.fd; });
-  m_holders = found;
 
   const std::optional<double> uptime = ProcStat::readUptime();
   QList<DevServer> servers;

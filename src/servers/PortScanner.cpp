@@ -2,6 +2,7 @@
 
 #include "core/Executors.h"
 #include "servers/PortScanBackend.h"
+#include "servers/ProcStat.h"
 
 #include <QFileInfo>
 #include <QThreadPool>
@@ -56,7 +57,9 @@ Listeners parseListeners(const QString &output) {
         pid = parsePid(value);
         break;
       case 'c':
-        command = value.toString();
+        // Read whole, as the kernel keeps it and the native scanner reads it,
+        // so that the way of scanning does not decide the server's kind.
+        command = PortScanner::wholeCommand(pid, value.toString());
         break;
       case 'n': {
         // A record without a real process number would later be handed to
@@ -188,6 +191,16 @@ QHash<qint32, PortScanner::Stats> PortScanner::fetchStats(const QSet<qint32> &pi
                             pieces[3].toDouble() / 1024});
   }
   return stats;
+}
+
+QString PortScanner::wholeCommand(qint32 pid, const QString &lsofCommand) {
+  if (pid <= 0) return lsofCommand;
+  const std::optional<ProcStat::Stat> stat = ProcStat::readStat(pid);
+  if (!stat) return lsofCommand;
+  const QString whole = ProcStat::lsofText(stat->comm, ProcStat::environmentCtype());
+  // Only a cut at a ")" is taken back: any other difference means the pid
+  // is no longer the process lsof saw.
+  return whole.size() > lsofCommand.size() && whole.startsWith(lsofCommand + u')') ? whole : lsofCommand;
 }
 
 qint64 PortScanner::parseEtime(const QString &etime) {

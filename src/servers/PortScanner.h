@@ -44,6 +44,12 @@ QHash<qint32, QString> fetchCwds(const QSet<qint32> &pids, const Runner &run);
 // Uptime, CPU and memory of each process; one ps call for all of them.
 QHash<qint32, Stats> fetchStats(const QSet<qint32> &pids, const Runner &run);
 
+// lsof ends a command name at a ")" that closes no "(" of the name, while the
+// kernel's name runs to the last ")" of /proc/<pid>/stat and may hold one
+// ("a) (node) b" comes out as "a"). The running process's whole name, in
+// lsof's escaping, when lsof's text is such a cut of it; otherwise the text.
+QString wholeCommand(qint32 pid, const QString &lsofCommand);
+
 // A ps elapsed time ([[days-]hours:]minutes:seconds) in whole seconds.
 qint64 parseEtime(const QString &etime);
 

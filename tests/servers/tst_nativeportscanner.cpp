@@ -20,13 +20,18 @@ namespace {
 // one line. "listen ADDR [PORT]" opens a listener (IPv6 ones are IPv6-only),
 // "pair A B" listens on A and B with one port, "fork" starts a child that
 // shares every descriptor, "move" puts the first listener on descriptor 100
-// and closes the old one, "close" closes all, "name N" renames the process,
-// "hide" makes a listener that no process holds: its only reference is in
-// flight in a unix socket's queue.
+// and closes the old one, "close" closes all, "name N" renames the process
+// (N is the rest of the line), "hide" makes a listener that no process holds:
+// its only reference is in flight in a unix socket's queue. "bound ADDR" makes
+// a bound socket that does not listen yet, "listen-last" makes the newest
+// socket listen. Hand-offs between two helpers: "serve PATH" opens a unix
+// socket at PATH, "give PATH keep|close" sends the newest socket there (and
+// closes its own copy with "close"), "take" receives it on the served socket.
 const char *kHelper = R"PY(
 import ctypes, os, signal, socket, sys
 libc = ctypes.CDLL(None)
 socks, extra, hidden = [], [], []
+served = None
 def listen(addr, port):
     fam = socket.AF_INET6 if ':' in addr else socket.AF_INET
     s = socket.socket(fam, socket.SOCK_STREAM)
@@ -81,8 +86,36 @@ for line in sys.stdin:
         hidden.append((a, b))
         print('port', port)
     elif cmd == 'name':
-        libc.prctl(15, args[0].encode().replace(b'\\t', b'\t'))
+        name = line[len('name '):].rstrip('\n')
+        libc.prctl(15, name.encode().replace(b'\\t', b'\t'))
         print('named')
+    elif cmd == 'bound':
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.bind((args[0], 0))
+        socks.append(s)
+        print('port', s.getsockname()[1])
+    elif cmd == 'listen-last':
+        socks[-1].listen()
+        print('listening')
+    elif cmd == 'serve':
+        served = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        served.bind(args[0])
+        served.listen()
+        print('serving')
+    elif cmd == 'give':
+        c = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        c.connect(args[0])
+        socket.send_fds(c, [b'x'], [socks[-1].fileno()])
+        if args[1] == 'close':
+            socks.pop().close()
+        hidden.append((c,))
+        print('given')
+    elif cmd == 'take':
+        c, _ = served.accept()
+        _, fds, _, _ = socket.recv_fds(c, 1, 1)
+        socks.append(socket.socket(fileno=fds[0]))
+        hidden.append((c,))
+        print('took')
     sys.stdout.flush()
 )PY";
 
@@ -339,6 +372,109 @@ class TestNativePortScanner : public QObject {
     now = check("closed sockets");
     QVERIFY(!find(now, a->pid(), first) && !find(now, a->pid(), second));
     QVERIFY(find(now, child, first) && find(now, child, second));
+  }
+
+  // A listening socket that reaches a process the scanner has already read
+  // (sent over a unix socket, as a cluster primary hands its listener to its
+  // workers) is listed for every process that holds it, as lsof lists it, at
+  // the first scan after the hand-off.
+  void findsEveryHolderAfterHandOff_data() {
+    QTest::addColumn<bool>("senderKeeps");
+    QTest::addColumn<bool>("inFlightDuringScan");
+    QTest::addColumn<bool>("listensAfterHandOff");
+    QTest::newRow("sender keeps its copy") << true << false << false;
+    QTest::newRow("in flight during a scan") << false << true << false;
+    QTest::newRow("receiver starts listening") << true << false << true;
+  }
+  void findsEveryHolderAfterHandOff() {
+    QFETCH(bool, senderKeeps);
+    QFETCH(bool, inFlightDuringScan);
+    QFETCH(bool, listensAfterHandOff);
+    auto sender = helper(m_root.path());
+    auto receiver = helper(m_root.path());
+    const QSet<qint32> pids{sender->pid(), receiver->pid()};
+    const int port = sender->askPort(listensAfterHandOff ? "bound 127.0.0.1" : "listen 127.0.0.1");
+    QVERIFY(port > 0);
+    static int handOffs = 0;
+    const QString path = m_root.filePath(QStringLiteral("hand-off-%1").arg(++handOffs));
+    QCOMPARE(receiver->ask("serve " + path), QStringLiteral("serving"));
+
+    // Both processes are read and settled before the hand-off.
+    NativePortScanner scanner;
+    scanner.scan();
+    scanner.scan();
+
+    QCOMPARE(sender->ask("give " + path + (senderKeeps ? " keep" : " close")), QStringLiteral("given"));
+    if (inFlightDuringScan) {
+      const QList<DevServer> inFlight = only(scanner.scan(), pids);
+      QVERIFY2(inFlight.isEmpty(), qPrintable("a socket in flight has no holder to list:\n" + describe(inFlight)));
+      QVERIFY(only(PortScanner::scanSync(), pids).isEmpty());
+    }
+    QCOMPARE(receiver->ask("take"), QStringLiteral("took"));
+    if (listensAfterHandOff) QCOMPARE(receiver->ask("listen-last"), QStringLiteral("listening"));
+
+    const QList<DevServer> native = only(scanner.scan(), pids);
+    const QList<DevServer> lsof = only(PortScanner::scanSync(), pids);
+    const QString report = "native:\n" + describe(native) + "\nlsof:\n" + describe(lsof);
+    QVERIFY2(fixedFields(native) == fixedFields(lsof), qPrintable(report));
+    QVERIFY2(find(native, receiver->pid(), port), qPrintable(report));
+    QVERIFY2(bool(find(native, sender->pid(), port)) == senderKeeps, qPrintable(report));
+  }
+
+  // A new listener in a process the scanner knows (a test runner binding
+  // port 0 again, a dev server re-creating its socket) is found by reading
+  // that process, not every process: the ones that did not run are left alone.
+  void newListenerReadsOnlyProcessesThatRan() {
+    std::vector<std::unique_ptr<Proc>> idle;
+    for (int i = 0; i < 6; ++i) {
+      idle.push_back(helper(m_root.path()));
+      QCOMPARE(idle.back()->ask("name idle"), QStringLiteral("named"));  // past its start-up
+    }
+    auto server = helper(m_root.path());  // started last: the highest pid
+    QCOMPARE(server->ask("name server"), QStringLiteral("named"));
+    NativePortScanner scanner;
+    scanner.scan();
+    scanner.scan();
+
+    const int port = server->askPort("listen 127.0.0.1");
+    const QList<DevServer> servers = scanner.scan();
+    QVERIFY(find(servers, server->pid(), port));
+    const std::vector<qint32> &walked = scanner.lastWalked();
+    QVERIFY(std::find(walked.begin(), walked.end(), server->pid()) != walked.end());
+    for (const auto &p : idle)
+      QVERIFY2(std::find(walked.begin(), walked.end(), p->pid()) == walked.end(),
+               qPrintable(QStringLiteral("idle process %1 was read").arg(p->pid())));
+  }
+
+  // The kernel keeps a command name between the first "(" and the last ")"
+  // of /proc/<pid>/stat, so a name may hold ")" itself. Both ways of scanning
+  // give the whole name, and so the same kind.
+  void commandNameWithParenthesis_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("node in parentheses") << "a) (node) b"
+                                         << "node";
+    QTest::newRow("opening parenthesis") << "(next) dev"
+                                         << "next";
+    QTest::newRow("ends in parenthesis") << "srv)"
+                                         << "other";
+    QTest::newRow("kind after it") << "x) vite"
+                                   << "vite";
+  }
+  void commandNameWithParenthesis() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    auto p = helper(m_root.path());
+    QCOMPARE(p->ask("name " + name), QStringLiteral("named"));
+    const int port = p->askPort("listen 127.0.0.1");
+    QVERIFY(port > 0);
+    NativePortScanner scanner;
+    for (const QList<DevServer> &servers : {scanner.scan(), PortScanner::scanSync()}) {
+      const auto s = find(servers, p->pid(), port);
+      QVERIFY(s);
+      QCOMPARE(s->command, name);
+      QCOMPARE(ServerKinds::rawValue(s->kind), kind);
+    }
   }
 
   void escapesTextAsLsof_data() {
