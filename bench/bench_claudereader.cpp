@@ -229,7 +229,7 @@ int main(int argc, char **argv) {
   std::printf("%zu files, %.1f MB, %lld lines with usage\n\n", g.files.size(), double(g.bytes) / 1048576,
               g.usageLines);
 
-  ClaudeUsageReader reader(QString::fromStdString(home.string()));
+  ClaudeUsageReader reader({QString::fromStdString((home / ".claude").string())});
 
   double cpu0 = selfCpu(), wall0 = wallSeconds();
   const ClaudeLocalUsage first = reader.load().result();
