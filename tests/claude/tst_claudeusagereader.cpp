@@ -444,8 +444,10 @@ class TestClaudeUsageReader : public QObject {
     QVERIFY2(resetPeakMemory(), "cannot reset the peak memory figure");
     const qint64 startKb = peakMemoryKb();
     const ClaudeLocalUsage usage = pass(reader);
+    // About twice the longest line kept (some 17 MiB), nearer 30 under the
+    // sanitizers, which hold on to freed blocks for a while.
     const qint64 grownKb = peakMemoryKb() - startKb;
-    QCOMPARE_LT(grownKb, kMiB / 2 * 1024);
+    QCOMPARE_LT(grownKb, kMiB * 3 / 4 * 1024);
     QCOMPARE(usage.last7d, window(2, 11, 0, 0, 0));
   }
 
