@@ -4,11 +4,16 @@
 //   - the reader's first pass over the folder,
 //   - a second pass over the unchanged folder,
 //   - `grep -c '"usage"'` over the same files (counts written to a file),
+//   - a pass after one transcript gained a 200 MB line with no line feed yet
+//     (a writer that never finishes it), a pass after that, and the peak
+//     memory of both,
 // and removes the folder.
 //
 //   bench_claudereader [SIZE]     SIZE in bytes, or with K, M or G (default 1G)
 //
-// Targets: first pass within twice grep's CPU time, second pass under 20 ms.
+// Targets: first pass within twice grep's CPU time, second pass under 20 ms;
+// the pass after the endless line has nothing new to read and costs about
+// what the unchanged folder does, and no pass holds the line in memory.
 
 #include "claude/ClaudeUsageReader.h"
 
@@ -46,6 +51,16 @@ double selfCpu() {
   getrusage(RUSAGE_SELF, &r);
   return cpuSeconds(r);
 }
+
+// The peak resident size in MB since the last resetPeak() (-1: unknown).
+double peakMb() {
+  std::ifstream status("/proc/self/status");
+  std::string l;
+  while (std::getline(status, l))
+    if (l.rfind("VmHWM:", 0) == 0) return double(std::atoll(l.c_str() + 6)) / 1024;
+  return -1;
+}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double wallSeconds() {
   timespec ts{};
@@ -229,7 +244,7 @@ int main(int argc, char **argv) {
   std::printf("%zu files, %.1f MB, %lld lines with usage\n\n", g.files.size(), double(g.bytes) / 1048576,
               g.usageLines);
 
-  ClaudeUsageReader reader(QString::fromStdString(home.string()));
+  ClaudeUsageReader reader({QString::fromStdString((home / ".claude").string())});
 
   double cpu0 = selfCpu(), wall0 = wallSeconds();
   const ClaudeLocalUsage first = reader.load().result();
@@ -259,8 +274,34 @@ int main(int argc, char **argv) {
   std::printf("\nfirst pass / grep: %.2fx (target <= 2x); second pass: %.1f ms (target < 20 ms)\n",
               firstCpu / grepCpuTime, secondCpu * 1e3);
 
-  const bool consistent =
-      first.last7d.messageCount == g.usageLines && second.last7d == first.last7d && grepTotal == g.usageLines;
+  // A line that never gets its line feed, as long as a huge paste.
+  constexpr long long kEndless = 200LL * 1024 * 1024;
+  {
+    std::ofstream out(g.files.front(), std::ios::binary | std::ios::app);
+    const std::string head = "{\"type\":\"user\",\"message\":{\"role\":\"user\",\"content\":\"";
+    out.write(head.data(), std::streamsize(head.size()));
+    const std::string block(1 << 20, 'x');
+    for (long long written = 0; written < kEndless; written += (long long)block.size())
+      out.write(block.data(), std::streamsize(block.size()));
+  }
+  resetPeak();
+  const double peakBefore = peakMb();
+  cpu0 = selfCpu();
+  const ClaudeLocalUsage third = reader.load().result();
+  const double thirdCpu = selfCpu() - cpu0;
+  cpu0 = selfCpu();
+  const ClaudeLocalUsage fourth = reader.load().result();
+  const double fourthCpu = selfCpu() - cpu0;
+  const double peakGrowth = peakMb() - peakBefore;
+  std::printf("%-28s %10.1f %10s   %lld messages\n", "reader, 200 MB open line", thirdCpu * 1e3, "",
+              (long long)third.last7d.messageCount);
+  std::printf("%-28s %10.1f %10s   %lld messages\n", "reader, the pass after", fourthCpu * 1e3, "",
+              (long long)fourth.last7d.messageCount);
+  std::printf("peak memory growth over both: %.1f MB\n", peakGrowth);
+
+  const bool consistent = first.last7d.messageCount == g.usageLines && second.last7d == first.last7d &&
+                          grepTotal == g.usageLines && third.last7d == first.last7d &&
+                          fourth.last7d == first.last7d;
   if (!consistent) std::printf("MISMATCH: the reader or grep did not count every generated usage line\n");
 
   std::error_code ec;

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "claude/ClaudeCredentials.h"
+#include "claude/ClaudeFolders.h"
 #include "core/NotchViewModel.h"
 #include "network/NetworkInfo.h"
 #include "notch/NotchWindowManager.h"
@@ -9,6 +10,7 @@
 #include "servers/PortScanner.h"
 #include "servers/PowerManager.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -23,7 +25,11 @@ NotchViewModel::Services productionServices(Workspace *workspace) {
   s.applyKeepAwake = [](bool active, const QString &reason) { PowerManager::shared().apply(active, reason); };
   s.keepAwakeAuto = [] { return SettingsStore::shared().keepAwakeAuto(); };
   s.ngrokPath = [] { return TunnelManager::path(); };
-  s.claudeCredentials = [] { return ClaudeCredentials::read(); };
+  // Claude Code's own variables say where it keeps its login and transcripts;
+  // these are the only environment variables the program looks at.
+  s.claudeFolders = ClaudeFolders::resolve(QDir::homePath(), qEnvironmentVariable("XDG_CONFIG_HOME"),
+                                           qEnvironmentVariable("CLAUDE_CONFIG_DIR"));
+  s.claudeCredentials = [folders = s.claudeFolders] { return ClaudeCredentials::read(folders); };
   s.publicIPURL = QUrl(QStringLiteral("https://api.ipify.org"));
   s.speedTestConfig.baseURL = QUrl(QStringLiteral("https://speed.cloudflare.com"));
   s.openUrl = [workspace](const QUrl &url) { workspace->openUrl(url); };

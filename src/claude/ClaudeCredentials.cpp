@@ -127,11 +127,13 @@ std::optional<ClaudeCreds> extract(QByteArrayView document) {
   return creds;
 }
 
-std::optional<ClaudeCreds> fromFile(const QString &home) {
-  for (const char *name : {".credentials.json", "credentials.json"}) {
-    QFile file(home + QLatin1String("/.claude/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    if (auto creds = extract(file.readAll())) return creds;
+std::optional<ClaudeCreds> fromFile(const QStringList &folders) {
+  for (const QString &folder : folders) {
+    for (const char *name : {".credentials.json", "credentials.json"}) {
+      QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      if (auto creds = extract(file.readAll())) return creds;
+    }
   }
   return std::nullopt;
 }
@@ -163,9 +165,9 @@ std::optional<ClaudeCreds> pickLongestLived(const QList<ClaudeCreds> &candidates
   return best;
 }
 
-std::optional<ClaudeCreds> read(const QString &home) {
+std::optional<ClaudeCreds> read(const QStringList &folders) {
   QList<ClaudeCreds> candidates;
-  if (auto file = fromFile(home)) candidates.append(*file);
+  if (auto file = fromFile(folders)) candidates.append(*file);
   candidates.append(fromSecretService());
   return pickLongestLived(candidates);
 }

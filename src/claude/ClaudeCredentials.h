@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QDir>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,12 +17,15 @@ namespace ClaudeCredentials {
 // The service name of Claude Code's items; suffixed variants begin with it.
 inline constexpr char kServiceBase[] = "Claude Code-credentials";
 
-// Every candidate, the one that stays valid longest. `home` holds `.claude/`.
-std::optional<ClaudeCreds> read(const QString &home = QDir::homePath());
+// Every candidate, the one that stays valid longest. `folders` are Claude
+// Code's data folders (ClaudeFolders::resolve), tried in order for the file.
+std::optional<ClaudeCreds> read(const QStringList &folders);
 
 // The steps of read(), each empty on any failure.
 std::optional<ClaudeCreds> extract(QByteArrayView document);
-std::optional<ClaudeCreds> fromFile(const QString &home);
+// The first file that yields a login: in each folder in turn,
+// ".credentials.json" and then "credentials.json".
+std::optional<ClaudeCreds> fromFile(const QStringList &folders);
 QStringList secretServices();            // the base name first, then suffixed ones
 QList<ClaudeCreds> fromSecretService();  // one candidate per service at most
 

@@ -3,6 +3,7 @@
 #include "claude/ClaudeTime.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPromise>
 #include <simdjson.h>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,17 +31,43 @@ struct Entry {
   ClaudeUsageWindow window;
 };
 
-// Which file a path named when we last read it. A path that now names another
-// file (replaced by a rename, say) is read from the start, whatever its size.
+// Which file a state belongs to. A file keeps its device and inode however
+// many paths lead to it, so links and overlapping folders count it once.
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   bool operator==(const FileIdentity &) const = default;
 };
 
+struct FileIdentityHash {
+  size_t operator()(const FileIdentity &id) const {
+    return std::hash<quint64>{}(quint64(id.inode) ^ (quint64(id.device) * 0x9e3779b97f4a7c15ULL));
+  }
+};
+
+// A stretch of a file as it was when last read: its end, length and hash.
+struct Sample {
+  quint64 end = 0;
+  quint64 length = 0;
+  size_t hash = 0;
+  bool operator==(const Sample &) const = default;
+};
+
+// Appending leaves every byte already read as it was. A file whose first
+// bytes, or the bytes just before where reading stopped, now differ was
+// rewritten (truncated and written again, or deleted and created anew on a
+// reused inode), whatever its size.
+struct Fingerprint {
+  Sample head;
+  Sample tail;
+  bool operator==(const Fingerprint &) const = default;
+};
+
 struct FileState {
-  quint64 offset = 0;  // always the start of a line
-  FileIdentity identity;
+  quint64 offset = 0;     // the start of the first line not yet handled
+  quint64 scanned = 0;    // how far the file was read; no line feed in [offset, scanned)
+  bool skipping = false;  // the line at `offset` is too long for a usage record
+  Fingerprint fingerprint;
   std::vector<Entry> entries;
 };
 
@@ -61,6 +89,20 @@ class PaddedBuffer {
     m_capacity = capacity;
   }
   void grow(size_t n) { m_size += n; }
+  // Room for `n` bytes before the current content; returns where they go.
+  char *insertFront(size_t n) {
+    const size_t need = m_size + n + simdjson::SIMDJSON_PADDING;
+    if (need > m_capacity) {
+      std::unique_ptr<char[]> grown(new char[need]);
+      if (m_size) std::memcpy(grown.get() + n, m_data.get(), m_size);
+      m_data = std::move(grown);
+      m_capacity = need;
+    } else if (m_size) {
+      std::memmove(m_data.get() + n, m_data.get(), m_size);
+    }
+    m_size += n;
+    return m_data.get();
+  }
   // Keeps only the bytes from `from` on, moved to the front.
   void dropFront(size_t from) {
     const size_t rest = m_size - from;
@@ -263,15 +305,55 @@ void walkTranscripts(const std::string &dir, int depth, const std::atomic<bool> 
   ::closedir(handle);
 }
 
+// Reads exactly `n` bytes at `at`; false on an error or an early end.
+bool readFully(int fd, char *out, size_t n, quint64 at) {
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, out, n, off_t(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    n -= size_t(got);
+    at += quint64(got);
+  }
+  return true;
+}
+
+// The up to kFingerprintBytes bytes that end at `end`.
+std::optional<Sample> takeSample(int fd, quint64 end) {
+  char bytes[ClaudeUsageReader::kFingerprintBytes];
+  const quint64 length = std::min<quint64>(end, sizeof bytes);
+  if (!readFully(fd, bytes, size_t(length), end - length)) return std::nullopt;
+  return Sample{end, length, qHashBits(bytes, size_t(length))};
+}
+
+bool stillMatches(int fd, const Sample &sample) {
+  if (sample.length == 0) return true;
+  const auto now = takeSample(fd, sample.end);
+  return now && *now == sample;
+}
+
+std::optional<Fingerprint> takeFingerprint(int fd, quint64 scanned) {
+  const auto head = takeSample(fd, std::min<quint64>(scanned, ClaudeUsageReader::kFingerprintBytes));
+  const auto tail = takeSample(fd, scanned);
+  if (!head || !tail) return std::nullopt;
+  return Fingerprint{*head, *tail};
+}
+
+struct CloseFd {
+  int fd;
+  ~CloseFd() { ::close(fd); }
+};
+
 }  // namespace
 
 struct ClaudeUsageReader::State {
-  std::unordered_map<std::string, FileState> files;
+  std::unordered_map<FileIdentity, FileState, FileIdentityHash> files;
   ondemand::parser parser;
   PaddedBuffer buffer;
 
-  void ingest(const std::string &path, quint64 size, FileIdentity identity, const std::atomic<bool> &closing);
+  void ingest(const std::string &path, FileIdentity identity, const std::atomic<bool> &closing);
   void handleLines(const char *begin, size_t length, std::vector<Entry> &out);
+  void releaseMemory();
 };
 
 void ClaudeUsageReader::State::handleLines(const char *begin, size_t length, std::vector<Entry> &out) {
@@ -296,62 +378,99 @@ void ClaudeUsageReader::State::handleLines(const char *begin, size_t length, std
   }
 }
 
-void ClaudeUsageReader::State::ingest(const std::string &path, quint64 size, FileIdentity identity,
+void ClaudeUsageReader::State::ingest(const std::string &path, FileIdentity identity,
                                       const std::atomic<bool> &closing) {
-  auto known = files.find(path);
-  quint64 offset = known == files.end() ? 0 : known->second.offset;
-  // Shorter than what we consumed, or another file under the same name: the
-  // old entries are void and the file is read from its start.
-  const bool restart = known != files.end() && (size < offset || !(known->second.identity == identity));
-  if (restart) offset = 0;
-
-  if (size == offset) {
-    FileState &state = files[path];
-    if (restart) state = FileState{};
-    state.identity = identity;
-    return;
-  }
-
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;  // keeps the previous state
-  if (::lseek(fd, off_t(offset), SEEK_SET) == off_t(-1)) {
-    ::close(fd);
-    return;
-  }
+  const CloseFd closer{fd};
+  struct stat info {};
+  // Replaced between the walk and the open: the next pass sees the new file.
+  if (::fstat(fd, &info) != 0 || !(FileIdentity{info.st_dev, info.st_ino} == identity)) return;
+  const quint64 size = quint64(info.st_size);
 
-  FileState &state = files[path];
-  if (restart) state.entries.clear();
-  state.identity = identity;
+  FileState &state = files[identity];
+  // Shorter than what we read, or rewritten: the old entries are void and the
+  // file is read from its start.
+  if (size < state.scanned || !stillMatches(fd, state.fingerprint.head) ||
+      !stillMatches(fd, state.fingerprint.tail))
+    state = FileState{};
+  if (size == state.scanned) return;  // nothing appended
 
+  // The buffer holds the file's bytes from `bufferStart` to `position`: the
+  // line at `offset` and the ones after it, except that a line left unfinished
+  // by an earlier pass is not read again until its line feed has arrived.
   buffer.clear();
-  quint64 position = offset;
+  quint64 position = state.scanned;
+  quint64 bufferStart = position;
   for (;;) {
-    if (closing.load(std::memory_order_relaxed)) {
-      ::close(fd);
-      return;  // the reader is going away; the state no longer matters
-    }
+    if (closing.load(std::memory_order_relaxed)) return;  // the reader is going away
     buffer.reserveMore(size_t(kChunkBytes));
     char *chunk = buffer.data() + buffer.size();
-    const ssize_t n = ::read(fd, chunk, size_t(kChunkBytes));
+    const ssize_t n = ::pread(fd, chunk, size_t(kChunkBytes), off_t(position));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     position += quint64(n);
     buffer.grow(size_t(n));
+    if (state.skipping) {
+      const void *feed = std::memchr(chunk, '\n', size_t(n));
+      if (!feed) {
+        buffer.clear();
+        bufferStart = position;
+        continue;
+      }
+      // The long line ends here; what follows is read as usual.
+      const size_t after = size_t(static_cast<const char *>(feed) - buffer.data()) + 1;
+      buffer.dropFront(after);
+      state.offset = bufferStart + after;
+      state.skipping = false;
+      bufferStart = state.offset;
+      chunk = buffer.data();
+    }
+    const size_t fresh = size_t(buffer.data() + buffer.size() - chunk);
     // The bytes before this chunk hold no line feed, so the last one is here.
-    const void *lastFeed = memrchr(chunk, '\n', size_t(n));
-    if (!lastFeed) continue;
-    const size_t complete = size_t(static_cast<const char *>(lastFeed) - buffer.data());
+    const void *lastFeed = fresh ? memrchr(chunk, '\n', fresh) : nullptr;
+    if (!lastFeed) {
+      if (position - state.offset > quint64(kMaxLineBytes)) {
+        state.skipping = true;
+        buffer.clear();
+        bufferStart = position;
+      }
+      continue;
+    }
+    size_t complete = size_t(static_cast<const char *>(lastFeed) - buffer.data());
+    if (bufferStart > state.offset) {
+      // The start of a line that an earlier pass left unfinished, read once
+      // more now that the line is whole (never more than kMaxLineBytes).
+      const size_t missing = size_t(bufferStart - state.offset);
+      if (!readFully(fd, buffer.insertFront(missing), missing, state.offset)) {
+        state = FileState{};  // shrunk meanwhile: start over next pass
+        return;
+      }
+      bufferStart = state.offset;
+      complete += missing;
+    }
     handleLines(buffer.data(), complete, state.entries);
     buffer.dropFront(complete + 1);
+    state.offset = bufferStart + complete + 1;
+    bufferStart = state.offset;
   }
-  ::close(fd);
-  // An unfinished last line stays unread: the next pass starts at its start.
-  state.offset = position - buffer.size();
-  buffer.shrink();  // after a huge line; the unread bytes are read again next time
+  // An unfinished last line is left where it is; the next pass reads on from
+  // `scanned`.
+  state.scanned = position;
+  if (const auto fingerprint = takeFingerprint(fd, position))
+    state.fingerprint = *fingerprint;
+  else
+    state = FileState{};  // shrunk meanwhile: start over next pass
 }
 
-ClaudeUsageReader::ClaudeUsageReader(QString home, WallClock now)
-    : m_home(std::move(home)), m_now(std::move(now)), m_state(std::make_unique<State>()) {
+// Gives back the memory that a huge line took.
+void ClaudeUsageReader::State::releaseMemory() {
+  buffer.shrink();
+  if (parser.capacity() > PaddedBuffer::kKeepBytes) parser = ondemand::parser{};
+}
+
+ClaudeUsageReader::ClaudeUsageReader(QStringList folders, WallClock now)
+    : m_folders(std::move(folders)), m_now(std::move(now)), m_state(std::make_unique<State>()) {
   if (!m_now) m_now = [] { return QDateTime::currentDateTimeUtc(); };
   m_executor.setMaxThreadCount(1);
 }
@@ -381,14 +500,18 @@ ClaudeLocalUsage ClaudeUsageReader::runPass() {
   const qint64 fiveHourCut = now - kFiveHoursMs;
   const qint64 sevenDayCut = now - kSevenDaysMs;
 
-  std::unordered_set<std::string> seen;
-  const std::string root = QFile::encodeName(m_home).toStdString() + "/.claude/projects";
-  walkTranscripts(root, 0, m_closing, [&](const std::string &path, const struct stat &info) {
-    const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-    if (modifiedMs < sevenDayCut) return;  // not opened, and forgotten below
-    m_state->ingest(path, quint64(info.st_size), FileIdentity{info.st_dev, info.st_ino}, m_closing);
-    seen.insert(path);
-  });
+  std::unordered_set<FileIdentity, FileIdentityHash> seen;
+  for (const QString &folder : m_folders) {
+    const std::string root = QFile::encodeName(folder).toStdString() + "/projects";
+    walkTranscripts(root, 0, m_closing, [&](const std::string &path, const struct stat &info) {
+      const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+      if (modifiedMs < sevenDayCut) return;  // not opened, and forgotten below
+      const FileIdentity identity{info.st_dev, info.st_ino};
+      if (!seen.insert(identity).second) return;  // reached before through another path
+      m_state->ingest(path, identity, m_closing);
+    });
+  }
+  m_state->releaseMemory();
   if (m_closing) return {};
 
   ClaudeLocalUsage usage;

@@ -116,8 +116,9 @@ class NotchViewModel : public QObject {
     // Wall-clock time: token expiry, reading times, the transcript windows.
     // Also called on the usage reader's thread.
     std::function<QDateTime()> wallClock = [] { return QDateTime::currentDateTimeUtc(); };
-    // The home folder whose .claude/projects holds the transcripts.
-    QString claudeHome = QDir::homePath();
+    // Claude Code's data folders (ClaudeFolders::resolve): their projects/
+    // hold the transcripts. Empty: no transcript is read.
+    QStringList claudeFolders;
     // Tunnels. Where ngrok is (blocking; run on a worker thread): absent in
     // tests that do not use it, which turns tunnels off; TunnelManager::path
     // in production.
@@ -252,7 +253,7 @@ class NotchViewModel : public QObject {
   QCoro::Task<> claudeUsagePass();
   ClaudeUsageAPI *claudeClient();
   std::optional<QString> m_claudeToken;
-  ClaudeUsageReader m_claudeReader{m_services.claudeHome, m_services.wallClock};
+  ClaudeUsageReader m_claudeReader{m_services.claudeFolders, m_services.wallClock};
   ClaudeUsageAPI *m_claudeApi = nullptr;  // a child, made on the first poll
   PeriodicLoop *m_claudeTask = nullptr;
   PeriodicLoop *m_realClaudeTask = nullptr;

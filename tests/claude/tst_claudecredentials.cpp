@@ -6,9 +6,11 @@
 #pragma pop_macro("signals")
 
 #include "claude/ClaudeCredentials.h"
+#include "claude/ClaudeFolders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,7 +93,9 @@ class TestClaudeCredentials : public QObject {
 
   void init() {
     clearItems();
-    QDir(m_home.path() + QLatin1String("/.claude")).removeRecursively();
+    QDir home(m_home.path());
+    for (const QString &entry : home.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+      QDir(home.filePath(entry)).removeRecursively();
   }
 
   void cleanupTestCase() {
@@ -183,7 +187,47 @@ class TestClaudeCredentials : public QObject {
     if (!dotFile.isEmpty()) writeFile(".credentials.json", dotFile);
     if (!plainFile.isEmpty()) writeFile("credentials.json", plainFile);
     for (auto it = items.cbegin(); it != items.cend(); ++it) storeItem(it.key(), it.value());
-    const auto creds = ClaudeCredentials::read(m_home.path());
+    const auto creds = ClaudeCredentials::read({m_home.path() + QLatin1String("/.claude")});
+    QCOMPARE(creds ? creds->accessToken : QString(), winner);
+  }
+
+  // The login file of Claude Code's data folders, in their order: the first
+  // file that yields a login is the one candidate from files. Paths are
+  // relative to the home folder; "$H" in the variable stands for it.
+  void fileFolders_data() {
+    QTest::addColumn<Items>("files");  // path -> document
+    QTest::addColumn<QString>("claudeConfigDir");
+    QTest::addColumn<QString>("winner");
+    const QString legacy = QStringLiteral(".claude/.credentials.json");
+    const QString xdg = QStringLiteral(".config/claude/.credentials.json");
+    QTest::newRow("legacy folder") << Items{{legacy, doc("legacy", k10h)}} << "" << "legacy";
+    QTest::newRow("XDG config folder") << Items{{xdg, doc("xdg", k10h)}} << "" << "xdg";
+    QTest::newRow("XDG folder before legacy, whatever the expiry")
+        << Items{{xdg, doc("xdg", k10h)}, {legacy, doc("legacy", k11h)}} << "" << "xdg";
+    QTest::newRow("plain file of an earlier folder first")
+        << Items{{QStringLiteral(".config/claude/credentials.json"), doc("xdg-plain")}, {legacy, doc("legacy")}}
+        << "" << "xdg-plain";
+    QTest::newRow("empty token: next folder")
+        << Items{{xdg, doc("", k11h)}, {legacy, doc("legacy", k10h)}} << "" << "legacy";
+    QTest::newRow("variable folder first")
+        << Items{{QStringLiteral("work/.credentials.json"), doc("work", k10h)}, {xdg, doc("xdg", k10h)}}
+        << "$H/nothing-here,$H/work" << "work";
+    QTest::newRow("variable folder without a login") << Items{{legacy, doc("legacy")}} << "$H/work" << "legacy";
+  }
+  void fileFolders() {
+    QFETCH(Items, files);
+    QFETCH(QString, claudeConfigDir);
+    QFETCH(QString, winner);
+    const QString h = m_home.path();
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+      QVERIFY(QDir().mkpath(QFileInfo(h + '/' + it.key()).path()));
+      QFile f(h + '/' + it.key());
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(it.value());
+    }
+    const QStringList folders =
+        ClaudeFolders::resolve(h, QString(), claudeConfigDir.replace(QLatin1String("$H"), h));
+    const auto creds = ClaudeCredentials::read(folders);
     QCOMPARE(creds ? creds->accessToken : QString(), winner);
   }
 

@@ -122,7 +122,7 @@ struct Fixture {
     s.claudeApi.requestTimeout = std::chrono::milliseconds(400);
     s.claudeApi.resourceTimeout = std::chrono::milliseconds(800);
     s.wallClock = [this] { return now; };
-    s.claudeHome = home.path();
+    s.claudeFolders = {home.path() + QLatin1String("/.claude")};
     s.scanPorts = [] { return QtFuture::makeReadyFuture(QList<DevServer>{}); };
     s.interfaces = [] { return QList<NetworkInterface>{}; };
     return s;

@@ -1,3 +1,4 @@
+#include "claude/ClaudeFolders.h"
 #include "claude/ClaudeUsageReader.h"
 #include "core/NotchViewModel.h"
 
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 namespace {
@@ -28,6 +30,20 @@ QByteArray line(qint64 ms, qint64 in = 10, qint64 out = 20, qint64 created = 30,
          ",\"service_tier\":\"standard\"}},\"timestamp\":\"" + stamp(ms) + "\"}";
 }
 
+}  // namespace
+
+// Failures show the counts.
+char *toString(const ClaudeUsageWindow &w) {
+  return QTest::toString(QStringLiteral("%1 messages, in %2, out %3, created %4, read %5")
+                             .arg(w.messageCount)
+                             .arg(w.inputTokens)
+                             .arg(w.outputTokens)
+                             .arg(w.cacheCreationTokens)
+                             .arg(w.cacheReadTokens));
+}
+
+namespace {
+
 ClaudeUsageWindow window(qint64 messages, qint64 in, qint64 out, qint64 created, qint64 read) {
   ClaudeUsageWindow w;
   w.inputTokens = in;
@@ -45,7 +61,9 @@ struct Home {
   std::atomic<bool> offMainThread{true};
   QThread *mainThread = QThread::currentThread();
 
-  QString projects() const { return dir.path() + QLatin1String("/.claude/projects"); }
+  QString claude() const { return dir.path() + QLatin1String("/.claude"); }
+  QStringList folders() const { return {claude()}; }
+  QString projects() const { return claude() + QLatin1String("/projects"); }
   QString path(const QString &relative) const { return projects() + QLatin1Char('/') + relative; }
 
   void write(const QString &relative, const QByteArray &bytes,
@@ -68,7 +86,43 @@ struct Home {
 
 ClaudeLocalUsage pass(ClaudeUsageReader &reader) { return reader.load().result(); }
 
+// One field of a /proc/self file ("rchar: 123", "VmHWM:  456 kB"), or -1.
+qint64 procField(const char *file, const QByteArray &name) {
+  QFile f(QLatin1String("/proc/self/") + QLatin1String(file));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &l : f.readAll().split('\n'))
+    if (l.startsWith(name + ':')) return l.mid(name.size() + 1).trimmed().split(' ').first().toLongLong();
+  return -1;
+}
+
+// Bytes this process has read with read() and pread() so far.
+qint64 bytesRead() { return procField("io", "rchar"); }
+
+// The peak resident size in KiB since the last resetPeakMemory().
+qint64 peakMemoryKb() { return procField("status", "VmHWM"); }
+bool resetPeakMemory() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+ino_t inodeOf(const QString &path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// How a transcript is replaced between two passes.
+enum class Replace { truncateInPlace, deleteAndCreate };
+
+// A usage line whose content is `fill` bytes long, with the usage before the
+// content, so a reader that only searched the last bytes it read would miss it.
+QByteArray longLine(qint64 ms, qint64 in, qint64 fill) {
+  return "{\"message\":{\"usage\":{\"input_tokens\":" + QByteArray::number(in) +
+         "},\"content\":\"" + QByteArray(fill, 'z') + "\"},\"timestamp\":\"" + stamp(ms) + "\"}";
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Replace)
 
 class TestClaudeUsageReader : public QObject {
   Q_OBJECT
@@ -137,7 +191,7 @@ class TestClaudeUsageReader : public QObject {
     QFETCH(ClaudeUsageWindow, counted);
     Home home;
     home.write(QStringLiteral("p/s.jsonl"), text + '\n');
-    ClaudeUsageReader reader(home.dir.path(), home.clock());
+    ClaudeUsageReader reader(home.folders(), home.clock());
     const ClaudeLocalUsage usage = pass(reader);
     QCOMPARE(usage.last7d, counted);
     QCOMPARE(usage.last5h, counted);
@@ -146,7 +200,7 @@ class TestClaudeUsageReader : public QObject {
   // Files anywhere below the folder, hidden ones included; only *.jsonl.
   void folderWalk() {
     Home home;
-    ClaudeUsageReader reader(home.dir.path(), home.clock());
+    ClaudeUsageReader reader(home.folders(), home.clock());
     QCOMPARE(pass(reader), ClaudeLocalUsage{});  // no folder yet
     const QByteArray l = line(kNowMs - 1000) + '\n';
     home.write(QStringLiteral("-home-me-app/a.jsonl"), l);
@@ -155,18 +209,84 @@ class TestClaudeUsageReader : public QObject {
     home.write(QStringLiteral("-home-me-app/notes.json"), l);
     home.write(QStringLiteral("-home-me-app/d.jsonl.bak"), l);
     home.write(QStringLiteral("empty.jsonl"), QByteArray());
-    // A link back up the tree is not followed; a link to a file is read.
+    // A link back up the tree is not followed; a link to a file is read, but
+    // a file reached twice counts once.
     QVERIFY(QFile::link(home.projects(), home.path(QStringLiteral("-home-me-app/loop"))));
     QVERIFY(
         QFile::link(home.path(QStringLiteral(".hidden/c.jsonl")), home.path(QStringLiteral("linked.jsonl"))));
+    const QString outside = home.dir.filePath(QStringLiteral("elsewhere.jsonl"));
+    QFile f(outside);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(l);
+    f.close();
+    QVERIFY(QFile::link(outside, home.path(QStringLiteral("outside.jsonl"))));
     QCOMPARE(pass(reader).last7d.messageCount, 5);
     QVERIFY(home.offMainThread);
+  }
+
+  // Where Claude Code keeps its transcripts: the legacy folder, the XDG config
+  // folder, and the folders of CLAUDE_CONFIG_DIR, all added up; a folder
+  // without projects/ adds nothing, and a transcript reached through two
+  // folders counts once. Paths are relative to the home folder; "$H" in the
+  // variables stands for it.
+  void folderLayouts_data() {
+    QTest::addColumn<QStringList>("files");  // one usage line each
+    QTest::addColumn<QStringList>("links");  // "link=target"
+    QTest::addColumn<QString>("xdgConfigHome");
+    QTest::addColumn<QString>("claudeConfigDir");
+    QTest::addColumn<int>("counted");
+    const QString legacy = QStringLiteral(".claude/projects/-home-me-app/a.jsonl");
+    const QString xdg = QStringLiteral(".config/claude/projects/-home-me-app/b.jsonl");
+    QTest::newRow("legacy folder") << QStringList{legacy} << QStringList{} << "" << "" << 1;
+    QTest::newRow("XDG config folder") << QStringList{xdg} << QStringList{} << "" << "" << 1;
+    QTest::newRow("both default folders") << QStringList{legacy, xdg} << QStringList{} << "" << "" << 2;
+    QTest::newRow("XDG_CONFIG_HOME elsewhere")
+        << QStringList{QStringLiteral("cfg/claude/projects/p/c.jsonl"), xdg} << QStringList{} << "$H/cfg" << ""
+        << 1;
+    QTest::newRow("variable with two folders, and the defaults")
+        << QStringList{QStringLiteral("one/projects/p/c.jsonl"), QStringLiteral("two/projects/p/d.jsonl"),
+                       legacy}
+        << QStringList{} << "" << "$H/one, $H/two" << 3;
+    QTest::newRow("variable folder without projects")
+        << QStringList{QStringLiteral("loose/p/c.jsonl"), legacy} << QStringList{} << "" << "$H/loose" << 1;
+    QTest::newRow("variable repeats the legacy folder")
+        << QStringList{legacy} << QStringList{} << "" << "$H/.claude/" << 1;
+    QTest::newRow("legacy folder links to the XDG one")
+        << QStringList{xdg} << QStringList{QStringLiteral(".claude=.config/claude")} << "" << "" << 1;
+    QTest::newRow("transcript linked into the other folder")
+        << QStringList{legacy} << QStringList{QStringLiteral(".config/claude/projects/p/a.jsonl=") + legacy}
+        << "" << "" << 1;
+  }
+  void folderLayouts() {
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, links);
+    QFETCH(QString, xdgConfigHome);
+    QFETCH(QString, claudeConfigDir);
+    QFETCH(int, counted);
+    Home home;
+    const QString h = home.dir.path();
+    for (const QString &file : files) {
+      QVERIFY(QDir().mkpath(QFileInfo(h + '/' + file).path()));
+      QFile f(h + '/' + file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(line(kNowMs - 1000) + '\n');
+    }
+    for (const QString &link : links) {
+      const QStringList parts = link.split('=');
+      QVERIFY(QDir().mkpath(QFileInfo(h + '/' + parts[0]).path()));
+      QVERIFY(QFile::link(h + '/' + parts[1], h + '/' + parts[0]));
+    }
+    const QStringList folders =
+        ClaudeFolders::resolve(h, xdgConfigHome.replace(QLatin1String("$H"), h),
+                               claudeConfigDir.replace(QLatin1String("$H"), h));
+    ClaudeUsageReader reader(folders, home.clock());
+    QCOMPARE(pass(reader).last7d.messageCount, counted);
   }
 
   // A line still being written is read once it is complete, and once only.
   void unfinishedLastLine() {
     Home home;
-    ClaudeUsageReader reader(home.dir.path(), home.clock());
+    ClaudeUsageReader reader(home.folders(), home.clock());
     const QByteArray second = line(kNowMs - 1000, 100, 0, 0, 0);
     home.write(QStringLiteral("p/s.jsonl"), line(kNowMs - 2000) + '\n' + second.left(40));
     QCOMPARE(pass(reader).last7d.messageCount, 1);
@@ -196,7 +316,7 @@ class TestClaudeUsageReader : public QObject {
         "\",\"usage\":{\"input_tokens\":1000}},\"timestamp\":\"" + stamp(kNowMs - 1000) + "\"}\n";
     bytes += huge;
     home.write(QStringLiteral("p/long.jsonl"), bytes);
-    ClaudeUsageReader reader(home.dir.path(), home.clock());
+    ClaudeUsageReader reader(home.folders(), home.clock());
     const ClaudeLocalUsage usage = pass(reader);
     QCOMPARE(usage.last7d.messageCount, expected + 1);
     QCOMPARE(usage.last7d.inputTokens, expected + 1000);
@@ -206,7 +326,7 @@ class TestClaudeUsageReader : public QObject {
   // A different file under the same name is read afresh even when longer.
   void rewrittenFiles() {
     Home home;
-    ClaudeUsageReader reader(home.dir.path(), home.clock());
+    ClaudeUsageReader reader(home.folders(), home.clock());
     const QByteArray l = line(kNowMs - 1000) + '\n';
     home.write(QStringLiteral("p/s.jsonl"), l + l + l);
     QCOMPARE(pass(reader).last7d.messageCount, 3);
@@ -225,9 +345,115 @@ class TestClaudeUsageReader : public QObject {
     QCOMPARE(usage.last7d.inputTokens, 14);
   }
 
+  // A transcript rewritten rather than appended to, on the same inode: by
+  // truncating it, or by deleting it and creating it again (ext4 hands the
+  // freed inode to the new file at once). Its old entries go, and the new
+  // content is read from its start, whatever the new size.
+  void replacedOnSameInode_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<Replace>("how");
+    QTest::addColumn<ClaudeUsageWindow>("counted");
+    const QByteArray one = line(kNowMs - 1000, 1, 0, 0, 0) + '\n';
+    const QByteArray two = line(kNowMs - 1000, 2, 0, 0, 0) + '\n';
+    const QByteArray filler =
+        "{\"type\":\"user\",\"message\":{\"content\":\"" + QByteArray(6000, 'x') + "\"}}\n";
+    QTest::newRow("truncated to nothing, rewritten longer")
+        << one + one + one << two + two + two + two + two << Replace::truncateInPlace << window(5, 10, 0, 0, 0);
+    QTest::newRow("truncated, rewritten to the same size")
+        << one + one << two + two << Replace::truncateInPlace << window(2, 4, 0, 0, 0);
+    QTest::newRow("created again, same size")
+        << one + one << two + two << Replace::deleteAndCreate << window(2, 4, 0, 0, 0);
+    QTest::newRow("created again, larger")
+        << one + one << two + two + two << Replace::deleteAndCreate << window(3, 6, 0, 0, 0);
+    // The first kilobytes alone would not tell these apart.
+    QTest::newRow("same first lines, different last ones")
+        << filler + one + one << filler + two + two << Replace::truncateInPlace << window(2, 4, 0, 0, 0);
+  }
+  void replacedOnSameInode() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(Replace, how);
+    QFETCH(ClaudeUsageWindow, counted);
+    Home home;
+    ClaudeUsageReader reader(home.folders(), home.clock());
+    const QString name = QStringLiteral("p/s.jsonl");
+    home.write(name, before);
+    pass(reader);
+    const ino_t inode = inodeOf(home.path(name));
+    if (how == Replace::deleteAndCreate) QVERIFY(QFile::remove(home.path(name)));
+    home.write(name, after);
+    if (inodeOf(home.path(name)) != inode) qInfo("the file system gave the new file another inode");
+    QCOMPARE(pass(reader).last7d, counted);
+    QCOMPARE(pass(reader).last7d, counted);
+  }
+
+  // A line that is still being written is not read again on every pass: each
+  // pass reads what was appended (and a line short enough to be a usage record
+  // once more when it is complete). A line too long to be one is skipped to
+  // its line feed, and the lines after it count.
+  void endlessLine_data() {
+    QTest::addColumn<qint64>("fill");
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("a few chunks") << qint64(3 * ClaudeUsageReader::kChunkBytes) << true;
+    QTest::newRow("longer than a usage record")
+        << qint64(ClaudeUsageReader::kMaxLineBytes + 2 * ClaudeUsageReader::kChunkBytes) << false;
+  }
+  void endlessLine() {
+    QFETCH(qint64, fill);
+    QFETCH(bool, counts);
+    Home home;
+    ClaudeUsageReader reader(home.folders(), home.clock());
+    const QString name = QStringLiteral("p/s.jsonl");
+    const QByteArray whole = longLine(kNowMs - 1000, 1000, fill);
+    const qint64 cut1 = whole.size() / 2, cut2 = whole.size() - 100;
+    home.write(name, line(kNowMs - 2000, 1, 0, 0, 0) + '\n' + whole.left(cut1));
+    QCOMPARE(pass(reader).last7d.inputTokens, 1);
+
+    // Nothing was scanned twice: a few kilobytes of checks, not the line.
+    constexpr qint64 kSlack = 64 * 1024;
+    qint64 before = bytesRead();
+    QCOMPARE(pass(reader).last7d.inputTokens, 1);
+    QCOMPARE_LE(bytesRead() - before, kSlack);
+
+    home.append(name, whole.mid(cut1, cut2 - cut1));
+    before = bytesRead();
+    QCOMPARE(pass(reader).last7d.inputTokens, 1);
+    QCOMPARE_LE(bytesRead() - before, cut2 - cut1 + kSlack);
+
+    home.append(name, whole.mid(cut2) + '\n' + line(kNowMs - 500, 10, 0, 0, 0) + '\n');
+    before = bytesRead();
+    const ClaudeLocalUsage usage = pass(reader);
+    QCOMPARE_LE(bytesRead() - before, (counts ? whole.size() : 0) + kSlack);
+    QCOMPARE(usage.last7d, counts ? window(3, 1011, 0, 0, 0) : window(2, 11, 0, 0, 0));
+    QCOMPARE(pass(reader).last7d, usage.last7d);
+  }
+
+  // A huge line costs the reader a bounded amount of memory, not its size.
+  void hugeLineMemory() {
+    Home home;
+    const QString name = QStringLiteral("p/s.jsonl");
+    home.write(name, line(kNowMs - 2000, 1, 0, 0, 0) + '\n' +
+                         "{\"message\":{\"usage\":{\"input_tokens\":1000},\"content\":\"");
+    const QByteArray block(1 << 20, 'z');
+    constexpr int kMiB = 64;
+    for (int i = 0; i < kMiB; ++i) home.append(name, block);
+    home.append(name, "\"},\"timestamp\":\"" + stamp(kNowMs - 1000) + "\"}\n" +
+                          line(kNowMs - 500, 10, 0, 0, 0) + '\n');
+    ClaudeUsageReader reader(home.folders(), home.clock());
+    QVERIFY2(resetPeakMemory(), "cannot reset the peak memory figure");
+    const qint64 startKb = peakMemoryKb();
+    const ClaudeLocalUsage usage = pass(reader);
+    // About twice the longest line kept (some 17 MiB), nearer 30 under the
+    // sanitizers, which hold on to freed blocks for a while.
+    const qint64 grownKb = peakMemoryKb() - startKb;
+    QCOMPARE_LT(grownKb, kMiB * 3 / 4 * 1024);
+    QCOMPARE(usage.last7d, window(2, 11, 0, 0, 0));
+  }
+
   void deletedFileStopsCounting() {
     Home home;
-    ClaudeUsageReader reader(home.dir.path(), home.clock());
+    ClaudeUsageReader reader(home.folders(), home.clock());
     home.write(QStringLiteral("p/a.jsonl"), line(kNowMs - 1000) + '\n');
     home.write(QStringLiteral("p/b.jsonl"), line(kNowMs - 1000) + '\n');
     QCOMPARE(pass(reader).last7d.messageCount, 2);
@@ -244,7 +470,7 @@ class TestClaudeUsageReader : public QObject {
                                                 line(kNowMs - fiveH - 1, 10, 0, 0, 0) + '\n' +
                                                 line(kNowMs - sevenD, 100, 0, 0, 0) + '\n' +
                                                 line(kNowMs - sevenD - 1, 1000, 0, 0, 0) + '\n');
-    ClaudeUsageReader reader(home.dir.path(), home.clock());
+    ClaudeUsageReader reader(home.folders(), home.clock());
     ClaudeLocalUsage usage = pass(reader);
     QCOMPARE(usage.last5h.inputTokens, 1);
     QCOMPARE(usage.last7d.inputTokens, 111);
@@ -264,7 +490,7 @@ class TestClaudeUsageReader : public QObject {
     const qint64 eightDaysAgo = (kNowMs - 8 * 86400000LL) / 1000;
     const timeval times[2] = {{eightDaysAgo, 0}, {eightDaysAgo, 0}};
     QCOMPARE(::utimes(QFile::encodeName(home.path(QStringLiteral("p/old.jsonl"))).constData(), times), 0);
-    ClaudeUsageReader reader(home.dir.path(), home.clock());
+    ClaudeUsageReader reader(home.folders(), home.clock());
     QCOMPARE(pass(reader).last7d.messageCount, 0);
   }
 

@@ -19,6 +19,9 @@ class XSession:
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.pop("QT_QPA_PLATFORM", None)
+        # The program reads Claude Code's folders from it: the transcripts and
+        # login of whoever runs the tests must stay out of them.
+        self.env.pop("CLAUDE_CONFIG_DIR", None)
         for _ in range(100):
             if subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0:
                 break
