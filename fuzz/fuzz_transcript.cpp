@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QDir().mkpath(path);
     return path;
   }();
-  static ClaudeUsageReader reader(home);
+  static ClaudeUsageReader reader({home + QStringLiteral("/.claude")});
   static quint64 serial = 0;
 
   // A new name each time, the previous file gone: the reader reads this one
