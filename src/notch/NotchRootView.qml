@@ -52,7 +52,7 @@ Item {
             spacing: 0
 
             StatusBarView {
-                model: root.model
+                status: statusModel
                 notchWidth: root.notchWidth
                 notchHeight: root.notchHeight
                 expanded: hover.isExpanded

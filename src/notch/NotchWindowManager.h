@@ -25,7 +25,6 @@ class NotchWindowManager : public QObject {
 
  Q_SIGNALS:
   void rebuilt();
-  void settingsRequested();
 
  private:
   void watchScreen(QScreen *screen);

@@ -5,7 +5,8 @@ import Orvane
 // each ear is 100 wide and centred; expanded the row spans the panel.
 Row {
     id: bar
-    required property NotchViewModel model
+    // The window's one status model, made by the root view.
+    required property StatusBarModel status
     required property real notchWidth
     required property real notchHeight
     required property bool expanded
@@ -13,14 +14,12 @@ Row {
 
     readonly property real earWidth: NotchLayout.earWidth(expanded, notchWidth, panelWidth)
 
-    StatusBarModel { id: status; model: bar.model }
-
     Item {
         width: bar.earWidth
         height: bar.notchHeight
         EarSlotView {
             objectName: "leftEar"
-            slot: status.leftSlot
+            slot: bar.status.leftSlot
             expanded: bar.expanded
             anchors.verticalCenter: parent.verticalCenter
             x: bar.expanded ? 18 : (parent.width - width) / 2
@@ -32,7 +31,7 @@ Row {
         height: bar.notchHeight
         EarSlotView {
             objectName: "rightEar"
-            slot: status.rightSlot
+            slot: bar.status.rightSlot
             expanded: bar.expanded
             anchors.verticalCenter: parent.verticalCenter
             x: bar.expanded ? parent.width - 18 - width : (parent.width - width) / 2

@@ -1,6 +1,5 @@
 #include "servers/ProcessManager.h"
 
-#include "platform/Workspace.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -40,10 +39,4 @@ QUrl ProcessManager::localUrl(int port) {
   // The name, not 127.0.0.1: a server bound to ::1 only is still reached,
   // and the browser keeps its per-origin state under the name users type.
   return QUrl(QStringLiteral("http://localhost:%1").arg(port));
-}
-
-void ProcessManager::openInBrowser(int port, Workspace &workspace) {
-  const QUrl url = localUrl(port);
-  if (!url.isValid()) return;
-  workspace.openUrl(url);
 }

@@ -7,7 +7,6 @@
 #include <QUrl>
 #include <functional>
 
-class Workspace;
 
 // What the program does to a dev server's process on the user's behalf:
 // stopping it and opening its port in the browser. Keeps no state.
@@ -32,9 +31,5 @@ QFuture<void> kill(qint32 pid);
 
 // "http://localhost:<port>"; an invalid URL for a port outside 1..65535.
 QUrl localUrl(int port);
-
-// Opens localUrl(port) in the default browser; a port outside 1..65535 opens
-// nothing. Main thread.
-void openInBrowser(int port, Workspace &workspace);
 
 }  // namespace ProcessManager

@@ -262,6 +262,30 @@ class TestNotchViewModel : public QObject {
     m.stop();
   }
 
+  // The row's open button: the server's local address through the desktop's
+  // opener; a port outside 1..65535 opens nothing.
+  void openInBrowser_data() {
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("url");  // empty: nothing opened
+    QTest::newRow("vite") << 5173 << "http://localhost:5173";
+    QTest::newRow("lowest") << 1 << "http://localhost:1";
+    QTest::newRow("highest") << 65535 << "http://localhost:65535";
+    QTest::newRow("zero") << 0 << "";
+    QTest::newRow("negative") << -80 << "";
+    QTest::newRow("above the port range") << 65536 << "";
+  }
+  void openInBrowser() {
+    QFETCH(int, port);
+    QFETCH(QString, url);
+    Fixture f;
+    QList<QUrl> opened;
+    auto services = f.services();
+    services.openUrl = [&](const QUrl &u) { opened.append(u); };
+    NotchViewModel m(services);
+    m.openInBrowser(port);
+    QCOMPARE(opened, url.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(url)});
+  }
+
   // Opening runs one extra pass; an unchanged flag runs nothing.
   void expansionRefreshesOnRealTransitions() {
     Fixture f;

@@ -1,6 +1,5 @@
 #include "servers/ProcessManager.h"
 
-#include "platform/Workspace.h"
 
 #include <QFile>
 #include <QTest>
@@ -106,15 +105,6 @@ qint32 impossiblePid() {
   return f.readAll().trimmed().toInt() + 1;
 }
 
-class FakeWorkspace : public Workspace {
- public:
-  QList<QUrl> opened;
-  void openUrl(const QUrl &url) override { opened.append(url); }
-  std::optional<DesktopApp> applicationForIdentifier(const QString &) const override { return {}; }
-  void openWithApplication(const QList<QUrl> &, const DesktopApp &, bool) override {}
-  void setClipboardText(const QString &) override {}
-};
-
 }  // namespace
 
 class TestProcessManager : public QObject {
@@ -171,25 +161,6 @@ class TestProcessManager : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 10000);
     QTRY_VERIFY(child.ended());
     QCOMPARE(child.deathSignal(), int(SIGKILL));
-  }
-
-  void openInBrowser_data() {
-    QTest::addColumn<int>("port");
-    QTest::addColumn<QString>("url");  // empty: nothing opened
-    QTest::newRow("vite") << 5173 << "http://localhost:5173";
-    QTest::newRow("lowest") << 1 << "http://localhost:1";
-    QTest::newRow("highest") << 65535 << "http://localhost:65535";
-    QTest::newRow("zero") << 0 << "";
-    QTest::newRow("negative") << -80 << "";
-    QTest::newRow("above the port range") << 65536 << "";
-  }
-  void openInBrowser() {
-    QFETCH(int, port);
-    QFETCH(QString, url);
-    FakeWorkspace workspace;
-    ProcessManager::openInBrowser(port, workspace);
-    const QList<QUrl> expected = url.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(url)};
-    QCOMPARE(workspace.opened, expected);
   }
 };
 
