@@ -4,8 +4,11 @@
 //   item NAME    -> ITEM x y w h     global rectangle of the first visible item named NAME
 //                   (ITEM none when there is none)
 //   item NAME PORT -> the same, inside the row of that port (a server row)
+//   flips        -> FLIPS {"expand": [ms…], "collapse": [ms…]}  from each flip of the
+//                   island to that window's next frame, since the last `flips`
 //   stall        -> STALL ms          the longest time the GUI thread stayed away from
 //                   its event loop since the last `stall` (or the start), and resets it
+#include "FlipTimer.h"
 #include "app/AppDelegate.h"
 #include "core/Executors.h"
 #include "core/Shell.h"
@@ -88,6 +91,7 @@ int main(int argc, char *argv[]) {
   });
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
   delegate.applicationDidFinishLaunching();
+  FlipTimer flips(delegate.windowManager());
 
   // The stall probe: a precise 2 ms timer on the GUI thread. The longest gap
   // between two of its ticks, less the interval, is the longest time the
@@ -139,6 +143,8 @@ int main(int argc, char *argv[]) {
           break;
         }
       }
+      if (line == u"flips")
+        reply = "FLIPS " + QJsonDocument(flips.takeReport()).toJson(QJsonDocument::Compact);
       if (line == u"stall") {
         // The command's own turn counts up to now.
         longestStallNs = std::max(longestStallNs, sinceTick.nsecsElapsed() - 2'000'000);
