@@ -104,7 +104,8 @@ def main():
             time.sleep(0.1)
         expect("/api/oauth/usage" in endpoints.first, "the account-usage poll never ran")
         expect("/ip" in endpoints.first, "the public-address fetch never ran")
-        for path, when in endpoints.first.items():
+        for path, when in sorted(endpoints.first.items()):
+            print(f"{path} first asked {when - started:.1f} s after the start")
             expect(when - started < 8, f"{path} first asked {when - started:.1f} s after the start")
 
         # The island answers and expands while the scan hangs.
@@ -118,6 +119,7 @@ def main():
             app.texts()
             slowest = max(slowest, time.time() - t0)
             time.sleep(0.1)
+        print(f"slowest answer while lsof hangs: {slowest * 1000:.0f} ms")
         expect(slowest < 1.0, f"the island took {slowest:.2f} s to answer")
         x.run("xdotool", "mousemove", "720", "12")
         app.wait_item("serversTabButton")
@@ -128,7 +130,9 @@ def main():
         # lsof answers again: a later scan finds the server (one hung scan costs
         # at most its time-out, then the expanded pause).
         os.remove(hang)
+        freed = time.time()
         app.wait_for(lambda t: f":{port}" in t, "the server row after lsof answers again", timeout=40)
+        print(f"row shown {time.time() - freed:.1f} s after lsof answered again")
         expect("hung-shop" in app.texts(), "the row does not name its folder")
         app.check_stall("expanding and answering while lsof hangs")
         print("ok")
