@@ -59,18 +59,6 @@ void forEachEntry(int dirFd, F &&f) {
   }
 }
 
-// Reads a small file below an open directory in one go; the length, or -1.
-ssize_t readAt(int dirFd, const char *name, char *buffer, size_t capacity) {
-  const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  ssize_t n;
-  do {
-    n = ::read(fd, buffer, capacity);
-  } while (n < 0 && errno == EINTR);
-  ::close(fd);
-  return n;
-}
-
 // 64-bit FNV-1a, to fold many small texts into one comparable number.
 constexpr quint64 kHashStart = 14695981039346656037ull;
 quint64 hashBytes(quint64 hash, const void *data, size_t size) {
@@ -136,7 +124,7 @@ std::optional<quint64> NativePortScanner::activity(qint32 pid) const {
   if (info.st_nlink == 3) {
     std::snprintf(path, sizeof path, "%d/schedstat", pid);
     char line[128];
-    const ssize_t n = readAt(m_procFd, path, line, sizeof line);
+    const ssize_t n = ProcStat::readAt(m_procFd, path, line, sizeof line);
     if (n <= 0) return std::nullopt;
     return hashBytes(kHashStart, line, size_t(n));
   }
@@ -148,7 +136,7 @@ std::optional<quint64> NativePortScanner::activity(qint32 pid) const {
     char file[300];
     std::snprintf(file, sizeof file, "%s/schedstat", name);
     char line[128];
-    const ssize_t n = readAt(dir, file, line, sizeof line);
+    const ssize_t n = ProcStat::readAt(dir, file, line, sizeof line);
     if (n <= 0) {
       complete = false;  // a thread just ended, or no scheduler figures: unknown
       return;

@@ -13,16 +13,8 @@
 
 namespace {
 
-// Reads a small /proc file in one go; the length read, or -1.
 ssize_t readFile(const char *path, char *buffer, size_t capacity) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  ssize_t n;
-  do {
-    n = ::read(fd, buffer, capacity);
-  } while (n < 0 && errno == EINTR);
-  ::close(fd);
-  return n;
+  return ProcStat::readAt(AT_FDCWD, path, buffer, capacity);
 }
 
 // Unsigned decimal at *p, which moves past it; false when there is no digit.
@@ -38,6 +30,17 @@ void skipBlanks(const char *&p, const char *end) {
 }
 
 }  // namespace
+
+ssize_t ProcStat::readAt(int dirFd, const char *name, char *buffer, size_t capacity) {
+  const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, capacity);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  return n;
+}
 
 std::optional<ProcStat::Stat> ProcStat::readStat(qint32 pid) {
   char path[64];

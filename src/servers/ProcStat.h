@@ -6,11 +6,16 @@
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
+#include <sys/types.h>
 
 // Readers of /proc/<pid> for the port scanner, and the arithmetic that turns
 // their raw numbers into the figures lsof and ps print, so that both scanners
 // show the same text for the same process.
 namespace ProcStat {
+
+// Reads a small file in one go, `name` taken below the open folder `dirFd`
+// (AT_FDCWD: as given); the length read, or -1.
+ssize_t readAt(int dirFd, const char *name, char *buffer, size_t capacity);
 
 // The fields of /proc/<pid>/stat the scanner needs.
 struct Stat {
