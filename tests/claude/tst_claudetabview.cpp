@@ -1,9 +1,9 @@
+#include "ViewHarness.h"
 #include "ViewTree.h"
 #include "core/NotchViewModel.h"
 #include "core/Palette.h"
 #include "core/ThemeStore.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
@@ -40,11 +40,9 @@ ClaudeUsageWindow tokens(qint64 input, qint64 output, qint64 creation, qint64 ca
 class TestClaudeTabView : public QObject {
   Q_OBJECT
   std::unique_ptr<NotchViewModel> m_model;
-  std::unique_ptr<QQmlEngine> m_engine;
-  std::unique_ptr<QQuickView> m_view;
-  QList<QQmlError> m_warnings;
+  std::unique_ptr<ViewHarness> m_view;
 
-  QStringList shown() { return texts(m_view->rootObject()); }
+  QStringList shown() { return texts(m_view->root()); }
 
  private slots:
   void initTestCase() {
@@ -55,23 +53,14 @@ class TestClaudeTabView : public QObject {
   void init() {
     // No credentials service: a poll finds no login and says so.
     m_model = std::make_unique<NotchViewModel>(NotchViewModel::Services{});
-    m_engine = std::make_unique<QQmlEngine>();
-    m_warnings.clear();
-    connect(m_engine.get(), &QQmlEngine::warnings, this,
-            [this](const QList<QQmlError> &w) { m_warnings << w; });
-    m_view = std::make_unique<QQuickView>(m_engine.get(), nullptr);
-    m_view->setInitialProperties({{"model", QVariant::fromValue(m_model.get())}});
-    m_view->setSource(QUrl("qrc:/Orvane/ClaudeTabView.qml"));
-    QCOMPARE(m_view->status(), QQuickView::Ready);
-    m_view->resize(510, 420);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    m_view = std::make_unique<ViewHarness>();
+    QVERIFY2(m_view->load("ClaudeTabView.qml", {{"model", QVariant::fromValue(m_model.get())}}, {510, 420}),
+             qPrintable(m_view->problem()));
   }
 
   void cleanup() {
-    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+    QVERIFY2(m_view->warnings().isEmpty(), qPrintable(m_view->firstWarning()));
     m_view.reset();
-    m_engine.reset();
     m_model.reset();
   }
 
@@ -80,8 +69,8 @@ class TestClaudeTabView : public QObject {
     for (const char *text :
          {"ACCOUNT LIMITS", "refresh", "Connect your Claude account.", "LOCAL ESTIMATE", "Reading logs…"})
       QVERIFY2(t.contains(QString::fromUtf8(text)), qPrintable(text + (" not in " + t.join("|"))));
-    QVERIFY(visibleNamed(m_view->rootObject(), "limitGauge").isEmpty());
-    QVERIFY(visibleNamed(m_view->rootObject(), "updatedText").isEmpty());
+    QVERIFY(visibleNamed(m_view->root(), "limitGauge").isEmpty());
+    QVERIFY(visibleNamed(m_view->root(), "updatedText").isEmpty());
   }
 
   // The first poll, with no reading yet: the card and the button both say so.
@@ -104,7 +93,7 @@ class TestClaudeTabView : public QObject {
     r.sevenDay = ClaudeLimitWindow{120, std::nullopt};
     r.sevenDayOpus = ClaudeLimitWindow{10, std::nullopt};
     m_model->setClaudeReal(r);
-    QTRY_COMPARE(visibleNamed(m_view->rootObject(), "limitGauge").size(), 3);
+    QTRY_COMPARE(visibleNamed(m_view->root(), "limitGauge").size(), 3);
     const QStringList t = shown();
     for (const char *text : {"just now", "5-hour window", "50%", "↻ resets in 1h 30m", "weekly (7 days)",
                              "120%", "weekly · opus", "10%"})
@@ -113,7 +102,7 @@ class TestClaudeTabView : public QObject {
     QVERIFY(t.indexOf("5-hour window") < t.indexOf("weekly (7 days)"));
 
     const Palette palette = ThemeStore::shared().palette();
-    const auto gauges = visibleNamed(m_view->rootObject(), "limitGauge");
+    const auto gauges = visibleNamed(m_view->root(), "limitGauge");
     QCOMPARE(litSegments(gauges[0], palette.amber()), 14);
     QCOMPARE(litSegments(gauges[1], palette.red()), 28);
     QCOMPARE(litSegments(gauges[2], palette.green()), 3);
@@ -125,7 +114,7 @@ class TestClaudeTabView : public QObject {
     modelsOnly.sevenDayOpus = r.sevenDayOpus;
     m_model->setClaudeReal(modelsOnly);
     QTRY_VERIFY(shown().contains("Connect your Claude account."));
-    QVERIFY(visibleNamed(m_view->rootObject(), "limitGauge").isEmpty());
+    QVERIFY(visibleNamed(m_view->root(), "limitGauge").isEmpty());
   }
 
   void localCards() {
@@ -138,15 +127,15 @@ class TestClaudeTabView : public QObject {
          {"last 5h", "~20%", "tk", "42 msgs · 12k cache", "last 7 days", "4.5M", "310 msgs · 2.0M cache"})
       QVERIFY2(t.contains(QString::fromUtf8(text)), qPrintable(text + (" not in " + t.join("|"))));
     QVERIFY(!t.contains("Reading logs…"));
-    QCOMPARE(visibleNamed(m_view->rootObject(), "localPercent").size(), 1);  // the week is not calibrated
+    QCOMPARE(visibleNamed(m_view->root(), "localPercent").size(), 1);  // the week is not calibrated
   }
 
   // A click on the refresh button runs a poll; without a login it says so.
   void refreshButtonPolls() {
-    const auto buttons = visibleNamed(m_view->rootObject(), "refreshButton");
+    const auto buttons = visibleNamed(m_view->root(), "refreshButton");
     QCOMPARE(buttons.size(), 1);
     const QPointF centre = buttons[0]->mapToScene(QPointF(buttons[0]->width() / 2, buttons[0]->height() / 2));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTest::mouseClick(m_view->view(), Qt::LeftButton, {}, centre.toPoint());
     QTRY_VERIFY(shown().contains("No encontré tu login de Claude Code."));
   }
 };

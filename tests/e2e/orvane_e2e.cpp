@@ -15,6 +15,7 @@
 #include "notch/NotchWindowController.h"
 #include "notch/NotchWindowManager.h"
 #include "servers/PortScanner.h"
+#include "ViewTree.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -31,32 +32,6 @@
 #include <unistd.h>
 
 void qml_register_types_Orvane();
-
-namespace {
-void collectTexts(QQuickItem *item, QJsonArray &out) {
-  for (QQuickItem *child : item->childItems()) {
-    if (!child->isVisible() || child->opacity() <= 0) continue;
-    if (child->inherits("QQuickText")) {
-      const QString t = child->property("text").toString();
-      if (!t.isEmpty()) out.append(t);
-    }
-    collectTexts(child, out);
-  }
-}
-
-// The first visible item named `name`; with a port, only one inside a row
-// (an ancestor with a `port` property) of that port.
-QQuickItem *findVisible(QQuickItem *item, const QString &name, int port = 0, bool inRow = false) {
-  for (QQuickItem *child : item->childItems()) {
-    if (!child->isVisible()) continue;
-    const QVariant rowPort = child->property("port");
-    const bool inside = inRow || (port && rowPort.isValid() && rowPort.toInt() == port);
-    if (child->objectName() == name && (!port || inside)) return child;
-    if (QQuickItem *found = findVisible(child, name, port, inside)) return found;
-  }
-  return nullptr;
-}
-}  // namespace
 
 int main(int argc, char *argv[]) {
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -125,16 +100,17 @@ int main(int argc, char *argv[]) {
       pending.remove(0, eol + 1);
       QByteArray reply;
       if (line == u"texts") {
-        QJsonArray texts;
+        QStringList texts;
         for (const auto &c : delegate.windowManager()->controllers())
-          if (c->window()->rootObject()) collectTexts(c->window()->rootObject(), texts);
-        reply = "TEXTS " + QJsonDocument(texts).toJson(QJsonDocument::Compact);
+          if (c->window()->rootObject())
+            texts << ViewTree::texts(c->window()->rootObject(), ViewTree::Skip::hiddenOrTransparent);
+        reply = "TEXTS " + QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact);
       } else if (line.startsWith(u"item ")) {
         reply = "ITEM none";
         const QStringList words = line.mid(5).split(u' ', Qt::SkipEmptyParts);
         for (const auto &c : delegate.windowManager()->controllers()) {
           QQuickItem *root = c->window()->rootObject();
-          QQuickItem *item = root ? findVisible(root, words.value(0), words.value(1).toInt()) : nullptr;
+          QQuickItem *item = root ? ViewTree::firstVisibleNamed(root, words.value(0), words.value(1).toInt()) : nullptr;
           if (!item) continue;
           const QPointF topLeft = item->mapToGlobal(QPointF(0, 0));
           reply = QStringLiteral("ITEM %1 %2 %3 %4")

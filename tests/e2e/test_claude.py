@@ -9,48 +9,23 @@ login and transcripts, and the usage endpoint served on loopback:
 - the endpoint saw the token of the temporary home's login on every poll.
 
 Screenshots go to --out."""
-import argparse
 import datetime
 import json
 import os
-import subprocess
 import sys
 import tempfile
-import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 
 sys.path.insert(0, os.path.dirname(__file__))
+from e2e_support import (LoopbackServer, centre, count_color, crop, expect, home_env,  # noqa: E402
+                         parse_args, write_settings)
 from orvane_driver import Orvane  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 SYNTHWAVE_ORANGE = (0xFF, 0x8B, 0x39)
 SYNTHWAVE_AMBER = (0xFF, 0xD3, 0x19)
 TOKEN = "sk-ant-oat01-e2e-test-token"
-
-
-def expect(cond, message):
-    if not cond:
-        raise AssertionError(message)
-
-
-def count_color(png, rgb, tolerance=40):
-    """How many pixels of the image are close to rgb (ImageMagick's text dump)."""
-    out = subprocess.run(["convert", png, "txt:-"], capture_output=True, text=True, check=True).stdout
-    n = 0
-    for line in out.splitlines()[1:]:
-        try:
-            r, g, b = (int(v) for v in line.split("(")[1].split(")")[0].split(",")[:3])
-        except (IndexError, ValueError):
-            continue
-        if all(abs(a - b_) <= tolerance for a, b_ in zip((r, g, b), rgb)):
-            n += 1
-    return n
-
-
-def crop(x, rect, path):
-    rx, ry, rw, rh = rect
-    x.screenshot(path, f"{rw}x{rh}+{rx}+{ry}")
 
 
 def iso(moment, fraction=True):
@@ -88,7 +63,7 @@ def write_home(home, now):
         f.write("not json, and no usage either\n")
 
 
-class UsageEndpoint:
+class UsageEndpoint(LoopbackServer):
     """/api/oauth/usage on loopback; answers 401 to any other token."""
 
     def __init__(self, body):
@@ -109,21 +84,11 @@ class UsageEndpoint:
             def log_message(self, *args):
                 pass
 
-        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+        super().__init__(Handler)
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--orvane", required=True)
-    ap.add_argument("--out", required=True)
-    args = ap.parse_args()
-    os.makedirs(args.out, exist_ok=True)
+    args = parse_args()
 
     now = datetime.datetime.now(datetime.timezone.utc)
     # 55 s past the minute, so the countdowns read the same minute for the
@@ -141,14 +106,11 @@ def main():
     try:
         home = tempfile.mkdtemp(prefix="orvane-home-")
         write_home(home, now)
-        config = os.path.join(home, ".config")
-        os.makedirs(os.path.join(config, "orvane"))
-        with open(os.path.join(config, "orvane", "orvane.ini"), "w") as f:
-            f.write("[General]\norvane.compactMode=claude\n")
-        env = dict(x.env, HOME=home, XDG_CONFIG_HOME=config, ORVANE_E2E_CLAUDE_API=endpoint.url,
-                   # No session bus: the login can only come from the temporary home,
-                   # never from the keyring of the desktop running the test.
-                   DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/orvane-e2e-bus")
+        write_settings(home, compactMode="claude")
+        env = home_env(x, home, ORVANE_E2E_CLAUDE_API=endpoint.url,
+                       # No session bus: the login can only come from the temporary home,
+                       # never from the keyring of the desktop running the test.
+                       DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/orvane-e2e-bus")
         app = Orvane(x, args.orvane, env)
 
         # Collapsed, compact mode claude: the logo, 62% and the time left to the reset.
@@ -170,7 +132,7 @@ def main():
         app.wait_item("claudeTabButton")
         time.sleep(1.0)  # let the island finish growing before aiming at the button
         tab = app.wait_item("claudeTabButton")
-        x.run("xdotool", "mousemove", str(tab[0] + tab[2] // 2), str(tab[1] + tab[3] // 2), "click", "1")
+        x.run("xdotool", "mousemove", *centre(tab), "click", "1")
         texts = app.wait_for(lambda t: "5-hour window" in t and "1.5M" in t, "the claude tab", timeout=15)
         for shown in ["claude", "5h left", "ACCOUNT LIMITS", "refresh", "just now",
                       "5-hour window", "62%", "↻ resets in 3h 5m",
@@ -204,8 +166,7 @@ def main():
         button = app.wait_item("refreshButton")
         for _ in range(2):
             before = len(endpoint.tokens)
-            x.run("xdotool", "mousemove", str(button[0] + button[2] // 2), str(button[1] + button[3] // 2),
-                  "click", "1")
+            x.run("xdotool", "mousemove", *centre(button), "click", "1")
             deadline = time.time() + 10
             while len(endpoint.tokens) == before and time.time() < deadline:
                 time.sleep(0.1)

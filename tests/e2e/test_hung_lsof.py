@@ -6,34 +6,21 @@ exists:
 - the other loops run on time: the account-usage poll and the public-address
   fetch reach their loopback endpoints within seconds of the start;
 - once the stand-in answers again, the next scans find a real dev server."""
-import argparse
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 
 sys.path.insert(0, os.path.dirname(__file__))
+from e2e_support import LoopbackServer, expect, free_port, home_env, parse_args  # noqa: E402
 from orvane_driver import Orvane  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 
-def expect(cond, message):
-    if not cond:
-        raise AssertionError(message)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-class Endpoints:
+class Endpoints(LoopbackServer):
     """The usage endpoint and the public-address service on one loopback port;
     writes down when each path was first asked for."""
 
@@ -53,21 +40,11 @@ class Endpoints:
             def log_message(self, *args):
                 pass
 
-        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+        super().__init__(Handler)
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--orvane", required=True)
-    ap.add_argument("--out", required=True)
-    args = ap.parse_args()
-    os.makedirs(args.out, exist_ok=True)
+    args = parse_args()
 
     lsof = shutil.which("lsof") or "/usr/bin/lsof"
     work = tempfile.mkdtemp(prefix="orvane-hung-")
@@ -89,10 +66,9 @@ def main():
     x = XSession()
     server = None
     try:
-        env = dict(x.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   ORVANE_E2E_LSOF=stand_in, ORVANE_E2E_CLAUDE_API=endpoints.url,
-                   ORVANE_E2E_PUBLICIP_URL=endpoints.url + "/ip",
-                   DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/orvane-e2e-bus")
+        env = home_env(x, home, ORVANE_E2E_LSOF=stand_in, ORVANE_E2E_CLAUDE_API=endpoints.url,
+                       ORVANE_E2E_PUBLICIP_URL=endpoints.url + "/ip",
+                       DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/orvane-e2e-bus")
         started = time.time()
         app = Orvane(x, args.orvane, env)
         app.wait_for(lambda t: "❯" in t, "the island")

@@ -1,14 +1,15 @@
 """The real program under Xvfb: the island sits at the top centre, lets clicks
 outside it through, grows on hover, shrinks shortly after the pointer leaves,
 lets clicks through again where the panel was, and quits on Ctrl+Q."""
-import argparse
 import os
 import queue
+import subprocess
 import sys
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
+from e2e_support import expect, home_env, parse_args, write_settings  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 
@@ -17,37 +18,25 @@ def reader(stream, q):
         q.put(line.strip())
 
 
-def expect(cond, message):
-    if not cond:
-        raise AssertionError(message)
-
-
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--orvane", required=True)
-    ap.add_argument("--probe", required=True)
-    ap.add_argument("--out", required=True)
-    args = ap.parse_args()
-    os.makedirs(args.out, exist_ok=True)
+    args = parse_args("probe")
 
     x = XSession()
     try:
         home = os.path.join(args.out, "home")
-        os.makedirs(os.path.join(home, ".config", "orvane"), exist_ok=True)
         # No automatic keep-awake: its side indicator would widen the shape
         # whenever the machine happens to run a dev server.
-        with open(os.path.join(home, ".config", "orvane", "orvane.ini"), "w") as f:
-            f.write("[General]\norvane.keepAwakeAuto=false\n")
-        env = dict(x.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        write_settings(home, keepAwakeAuto="false")
+        env = home_env(x, home)
 
-        probe = x.start([args.probe], stdout=__import__("subprocess").PIPE, text=True)
+        probe = x.start([args.probe], stdout=subprocess.PIPE, text=True)
         clicks = queue.Queue()
         threading.Thread(target=reader, args=(probe.stdout, clicks), daemon=True).start()
         expect(clicks.get(timeout=10) == "ready", "click probe did not start")
         time.sleep(0.3)
 
         # The test build: the real program with its internet endpoints left empty.
-        app = x.start([args.orvane], env=env, stdin=__import__("subprocess").PIPE)
+        app = x.start([args.orvane], env=env, stdin=subprocess.PIPE)
         wid = x.find_window("^Orvane$")
         time.sleep(1.0)
 

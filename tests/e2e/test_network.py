@@ -3,20 +3,19 @@ and speed-test services: clicking the tab shows the addresses and the speed
 section; pressing "run" shows "testing…" and three dashes at once, the figures
 and the live graph move while the transfers run, and the result stays with
 both curves and the legend. Screenshots go into the output folder."""
-import argparse
 import http.server
 import math
 import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(__file__))
 from orvane_driver import Orvane  # noqa: E402
-from test_servers import crop, expect, free_port, has_color  # noqa: E402
+from e2e_support import (LoopbackServer, centre, crop, expect, free_port, has_color,  # noqa: E402
+                         home_env, parse_args)
 from xsession import XSession  # noqa: E402
 
 SYNTHWAVE_GREEN = (0x05, 0xFF, 0xA1)
@@ -133,28 +132,17 @@ def settled_item(app, name, timeout=10):
     raise AssertionError(f"{name} keeps moving")
 
 
-def centre(rect):
-    return str(rect[0] + rect[2] // 2), str(rect[1] + rect[3] // 2)
-
-
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--orvane", required=True)
-    ap.add_argument("--out", required=True)
-    args = ap.parse_args()
-    os.makedirs(args.out, exist_ok=True)
+    args = parse_args()
 
     port = free_port()
-    service = http.server.ThreadingHTTPServer(("127.0.0.1", port), SpeedService)
-    service.daemon_threads = True
-    threading.Thread(target=service.serve_forever, daemon=True).start()
+    service = LoopbackServer(SpeedService, port)
 
     x = XSession()
     try:
         home = tempfile.mkdtemp(prefix="orvane-home-")
-        env = dict(x.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   ORVANE_E2E_PUBLICIP_URL=f"http://127.0.0.1:{port}/",
-                   ORVANE_E2E_SPEEDTEST_URL=f"http://127.0.0.1:{port}")
+        env = home_env(x, home, ORVANE_E2E_PUBLICIP_URL=f"http://127.0.0.1:{port}/",
+                       ORVANE_E2E_SPEEDTEST_URL=f"http://127.0.0.1:{port}")
         app = Orvane(x, args.orvane, env)
         app.wait_for(lambda t: "❯" in t, "the island")
         app.stall()  # start-up (loading the views) is not part of the flow
@@ -235,7 +223,7 @@ def main():
         print("ok")
     finally:
         x.close()
-        service.shutdown()
+        service.close()
 
 
 if __name__ == "__main__":

@@ -2,56 +2,22 @@
 island as "❯ 1" in green; hovering opens the servers tab with its row; a click
 unfolds the detail with a QR code of the LAN address; the stop button ends the
 server and its row goes away."""
-import argparse
 import os
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
+from e2e_support import centre, crop, expect, free_port, has_color, home_env, parse_args, wait_for_port  # noqa: E402
 from orvane_driver import Orvane  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 SYNTHWAVE_GREEN = (0x05, 0xFF, 0xA1)
 
 
-def expect(cond, message):
-    if not cond:
-        raise AssertionError(message)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def has_color(png, rgb, tolerance=40):
-    """Whether any pixel of the image is close to rgb (ImageMagick's text dump)."""
-    out = subprocess.run(["convert", png, "txt:-"], capture_output=True, text=True, check=True).stdout
-    for line in out.splitlines()[1:]:
-        try:
-            r, g, b = (int(v) for v in line.split("(")[1].split(")")[0].split(",")[:3])
-        except (IndexError, ValueError):
-            continue
-        if all(abs(a - b_) <= tolerance for a, b_ in zip((r, g, b), rgb)):
-            return True
-    return False
-
-
-def crop(x, rect, path):
-    rx, ry, rw, rh = rect
-    x.screenshot(path, f"{rw}x{rh}+{rx}+{ry}")
-
-
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--orvane", required=True)
-    ap.add_argument("--out", required=True)
-    args = ap.parse_args()
-    os.makedirs(args.out, exist_ok=True)
+    args = parse_args()
 
     x = XSession()
     server = None
@@ -59,7 +25,7 @@ def main():
         home = tempfile.mkdtemp(prefix="orvane-home-")
         project = os.path.join(tempfile.mkdtemp(prefix="orvane-e2e-"), "shop-frontend")
         os.makedirs(project)
-        env = dict(x.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        env = home_env(x, home)
         app = Orvane(x, args.orvane, env)
 
         # Dev servers this machine already runs (none on a clean machine) add to the count.
@@ -71,13 +37,7 @@ def main():
         server = subprocess.Popen(
             ["node", "-e", f"require('http').createServer((q, r) => r.end('ok')).listen({port}, '0.0.0.0')"],
             cwd=project)
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-                break
-            except OSError:
-                time.sleep(0.1)
+        wait_for_port(port)
 
         # Collapsed: the left ear counts the new server (❯ 1 on a clean machine), in green.
         expected = str(before + 1)
@@ -116,7 +76,7 @@ def main():
 
         # Stop: the server process ends and its row goes away.
         stop = app.wait_item(f"stopButton {port}")
-        x.run("xdotool", "mousemove", str(stop[0] + stop[2] // 2), str(stop[1] + stop[3] // 2), "click", "1")
+        x.run("xdotool", "mousemove", *centre(stop), "click", "1")
         server.wait(timeout=10)
         app.wait_for(lambda t: f":{port}" not in t, "the row to go away")
         app.check_stall("a new server, its row, QR and stop")

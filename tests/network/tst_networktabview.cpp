@@ -1,3 +1,4 @@
+#include "ViewHarness.h"
 #include "ViewTree.h"
 #include "core/NotchViewModel.h"
 #include "core/ThemeStore.h"
@@ -7,7 +8,6 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
@@ -50,12 +50,10 @@ QStringList missing(const QStringList &shown, std::initializer_list<const char *
 class TestNetworkTabView : public QObject {
   Q_OBJECT
   std::unique_ptr<NotchViewModel> m_model;
-  std::unique_ptr<QQmlEngine> m_engine;
-  std::unique_ptr<QQuickView> m_view;
-  QList<QQmlError> m_warnings;
+  std::unique_ptr<ViewHarness> m_view;
   QList<QUrl> m_opened;
 
-  QQuickItem *root() { return m_view->rootObject(); }
+  QQuickItem *root() { return m_view->root(); }
   QStringList shown() { return texts(root()); }
 
   QQuickItem *only(QQuickItem *under, const QString &name) {
@@ -68,9 +66,9 @@ class TestNetworkTabView : public QObject {
     QVERIFY(item);
     // A grab runs the polish pass first: the column has placed a card that
     // just appeared, so the item's position is current.
-    m_view->grabWindow();
+    m_view->view()->grabWindow();
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTest::mouseClick(m_view->view(), Qt::LeftButton, {}, centre.toPoint());
   }
 
   // Download, upload and latency as the three metrics show them.
@@ -112,25 +110,16 @@ class TestNetworkTabView : public QObject {
   void init() {
     // No endpoints: a run of the speed test fails every step without a request.
     m_model = std::make_unique<NotchViewModel>(NotchViewModel::Services{});
-    m_engine = std::make_unique<QQmlEngine>();
-    m_warnings.clear();
     m_opened.clear();
-    connect(m_engine.get(), &QQmlEngine::warnings, this,
-            [this](const QList<QQmlError> &w) { m_warnings << w; });
-    m_view = std::make_unique<QQuickView>(m_engine.get(), nullptr);
-    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-    m_view->setInitialProperties({{"model", QVariant::fromValue(m_model.get())}});
-    m_view->setSource(QUrl("qrc:/Orvane/NetworkTabView.qml"));
-    QCOMPARE(m_view->status(), QQuickView::Ready);
-    m_view->resize(510, 700);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    m_view = std::make_unique<ViewHarness>();
+    m_view->view()->setResizeMode(QQuickView::SizeRootObjectToView);
+    QVERIFY2(m_view->load("NetworkTabView.qml", {{"model", QVariant::fromValue(m_model.get())}}, {510, 700}),
+             qPrintable(m_view->problem()));
   }
 
   void cleanup() {
-    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+    QVERIFY2(m_view->warnings().isEmpty(), qPrintable(m_view->firstWarning()));
     m_view.reset();
-    m_engine.reset();
     m_model.reset();
   }
 

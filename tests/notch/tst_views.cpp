@@ -1,11 +1,10 @@
+#include "ViewHarness.h"
 #include "ViewTree.h"
 #include "core/NotchViewModel.h"
 #include "core/SettingsStore.h"
 #include "notch/NotchHover.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
@@ -37,6 +36,11 @@ class TestViews : public QObject {
   QList<DevServer> m_scan;
   std::unique_ptr<NotchViewModel> m_model;
 
+  // The island as the notch window loads it, on a 200 x 32 notch.
+  QVariantMap rootProperties() const {
+    return {{"model", QVariant::fromValue(m_model.get())}, {"notchWidth", 200.0}, {"notchHeight", 32.0}};
+  }
+
  private slots:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
@@ -51,23 +55,14 @@ class TestViews : public QObject {
 
   void rootViewExpandsIntoServersTab() {
     m_scan = {server(11, 5173, ServerKind::vite, "*"), server(12, 8080, ServerKind::other)};
-    QQmlEngine engine;
-    QList<QQmlError> errors;
-    connect(&engine, &QQmlEngine::warnings, this, [&](const QList<QQmlError> &w) { errors << w; });
-    QQuickView view(&engine, nullptr);
-    view.setInitialProperties({{"model", QVariant::fromValue(m_model.get())},
-                               {"notchWidth", 200.0},
-                               {"notchHeight", 32.0}});
-    view.setSource(QUrl("qrc:/Orvane/NotchRootView.qml"));
-    QCOMPARE(view.status(), QQuickView::Ready);
-    view.resize(720, 520);
-    view.show();
+    ViewHarness view;
+    QVERIFY2(view.load("NotchRootView.qml", rootProperties(), {720, 520}), qPrintable(view.problem()));
 
     bool done = false;
     QCoro::connect(m_model->refresh(), this, [&] { done = true; });
     QTRY_VERIFY(done);
 
-    auto *root = view.rootObject();
+    auto *root = view.root();
     QTRY_VERIFY2(texts(root).contains(QStringLiteral("1")), qPrintable(texts(root).join("|")));  // one dev server: docker is not one
     auto *hover = root->findChild<NotchHover *>();
     QVERIFY(hover);
@@ -84,22 +79,14 @@ class TestViews : public QObject {
     m_model->toggleShowAll();
     QTRY_VERIFY(texts(root).contains(QStringLiteral(":8080")));
     QVERIFY(texts(root).contains("PORTS"));
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).toString()));
+    QVERIFY2(view.warnings().isEmpty(), qPrintable(view.firstWarning()));
   }
 
   // The tab chosen in the panel is the one shown when the panel opens again.
   void chosenTabSurvivesClosing() {
-    QQmlEngine engine;
-    QQuickView view(&engine, nullptr);
-    view.setInitialProperties({{"model", QVariant::fromValue(m_model.get())},
-                               {"notchWidth", 200.0},
-                               {"notchHeight", 32.0}});
-    view.setSource(QUrl("qrc:/Orvane/NotchRootView.qml"));
-    QCOMPARE(view.status(), QQuickView::Ready);
-    view.resize(720, 520);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    auto *root = view.rootObject();
+    ViewHarness view;
+    QVERIFY2(view.load("NotchRootView.qml", rootProperties(), {720, 520}), qPrintable(view.problem()));
+    auto *root = view.root();
     auto *hover = root->findChild<NotchHover *>();
     QVERIFY(hover);
 
@@ -123,6 +110,7 @@ class TestViews : public QObject {
     hover->handleHover(true);
     QTRY_COMPARE(selected(), QStringLiteral("network"));
     QTRY_VERIFY(!visibleNamed(root, "localCard").isEmpty());  // the network tab's own view
+    QVERIFY2(view.warnings().isEmpty(), qPrintable(view.firstWarning()));
   }
 };
 
