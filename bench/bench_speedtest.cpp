@@ -10,7 +10,7 @@
 #include "core/NotchViewModel.h"
 #include "network/SpeedTest.h"
 
-#include "../tests/network/LoopbackHttpServer.h"
+#include "../tests/support/LoopbackHttpServer.h"
 
 #include <QCoreApplication>
 #include <QFile>
