@@ -30,7 +30,7 @@ Rectangle {
                 text: card.info.title
                 color: ThemeStore.palette.dim
                 font.family: Fonts.family
-                font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+                font.pointSize: Fonts.points(9.5)
                 font.weight: Font.Medium
             }
             Text {
@@ -72,7 +72,7 @@ Rectangle {
             text: card.info.detail
             color: ThemeStore.palette.comment
             font.family: Fonts.family
-            font.pointSize: 8.5 * 0.75  // 8.5 px at 96 dpi
+            font.pointSize: Fonts.points(8.5)
         }
     }
 }

@@ -59,7 +59,7 @@ Column {
                             text: claude.refreshLabel
                             color: ThemeStore.palette.fg
                             font.family: Fonts.family
-                            font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+                            font.pointSize: Fonts.points(9.5)
                             font.weight: Font.Medium
                             anchors.verticalCenter: parent.verticalCenter
                         }

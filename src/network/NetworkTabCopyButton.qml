@@ -29,7 +29,7 @@ HoverPill {
             text: button.look.text
             color: button.tint
             font.family: Fonts.mono
-            font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+            font.pointSize: Fonts.points(9.5)
             font.weight: Font.Medium
             anchors.verticalCenter: parent.verticalCenter
         }

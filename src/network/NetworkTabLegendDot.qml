@@ -19,7 +19,7 @@ Row {
         text: dot.label
         color: ThemeStore.palette.comment
         font.family: Fonts.mono
-        font.pointSize: 8.5 * 0.75  // 8.5 px at 96 dpi
+        font.pointSize: Fonts.points(8.5)
         anchors.verticalCenter: parent.verticalCenter
     }
 }

@@ -46,7 +46,7 @@ Column {
                     text: section.button.text
                     color: ThemeStore.palette.dim
                     font.family: Fonts.mono
-                    font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+                    font.pointSize: Fonts.points(9.5)
                     font.weight: Font.Medium
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -69,7 +69,7 @@ Column {
         text: NetworkTabFormat.speedHint
         color: ThemeStore.palette.comment
         font.family: Fonts.mono
-        font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+        font.pointSize: Fonts.points(9.5)
     }
 
     // While a test runs: the curve of the phase in progress.

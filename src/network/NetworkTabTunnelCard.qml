@@ -119,7 +119,7 @@ Item {
                             text: "open"
                             color: ThemeStore.palette.dim
                             font.family: Fonts.mono
-                            font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+                            font.pointSize: Fonts.points(9.5)
                             font.weight: Font.Medium
                             anchors.verticalCenter: parent.verticalCenter
                         }

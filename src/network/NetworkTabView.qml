@@ -85,7 +85,7 @@ Column {
                 text: tab.publicInfo.text
                 color: ThemeStore.palette.comment
                 font.family: Fonts.mono
-                font.pointSize: 10.5 * 0.75  // 10.5 px at 96 dpi
+                font.pointSize: Fonts.points(10.5)
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
@@ -118,7 +118,7 @@ Column {
             text: "host"
             color: ThemeStore.palette.comment
             font.family: Fonts.mono
-            font.pointSize: 10.5 * 0.75  // 10.5 px at 96 dpi
+            font.pointSize: Fonts.points(10.5)
             font.weight: Font.Medium
             anchors.verticalCenter: parent.verticalCenter
         }
@@ -166,7 +166,7 @@ Column {
                     elide: Text.ElideRight
                     color: ThemeStore.palette.dim
                     font.family: Fonts.mono
-                    font.pointSize: 10.5 * 0.75  // 10.5 px at 96 dpi
+                    font.pointSize: Fonts.points(10.5)
                     font.weight: Font.Medium
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -174,7 +174,7 @@ Column {
                     text: interfaceRow.modelData.ip
                     color: ThemeStore.palette.dim
                     font.family: Fonts.mono
-                    font.pointSize: 10.5 * 0.75  // 10.5 px at 96 dpi
+                    font.pointSize: Fonts.points(10.5)
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }

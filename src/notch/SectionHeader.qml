@@ -15,7 +15,7 @@ Item {
         text: header.title.toUpperCase()
         color: ThemeStore.palette.comment
         font.family: Fonts.family
-        font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+        font.pointSize: Fonts.points(9.5)
         font.weight: Font.Medium
         font.letterSpacing: 0.5
     }

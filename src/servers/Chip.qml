@@ -18,7 +18,7 @@ Rectangle {
         anchors.centerIn: parent
         color: chip.tint
         font.family: Fonts.mono
-        font.pointSize: 8.5 * 0.75  // 8.5 px at 96 dpi
+        font.pointSize: Fonts.points(8.5)
         font.bold: true
     }
     HoverHandler { id: hover }

@@ -11,7 +11,7 @@ Row {
         text: parent.label
         color: ThemeStore.palette.comment
         font.family: Fonts.mono
-        font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+        font.pointSize: Fonts.points(9.5)
         font.weight: Font.Medium
     }
     Text {

@@ -13,7 +13,7 @@ Row {
         text: parent.value
         color: parent.tint
         font.family: Fonts.mono
-        font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+        font.pointSize: Fonts.points(9.5)
         anchors.verticalCenter: parent.verticalCenter
     }
 }

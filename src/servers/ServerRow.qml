@@ -90,7 +90,7 @@ Item {
                         text: row.info.port
                         color: ThemeStore.palette.fg
                         font.family: Fonts.mono
-                        font.pointSize: 12.5 * 0.75  // 12.5 px at 96 dpi
+                        font.pointSize: Fonts.points(12.5)
                         font.bold: true
                     }
                     Text {
@@ -98,7 +98,7 @@ Item {
                         text: row.info.kindLabel
                         color: ThemeStore.palette.color(row.info.tint)
                         font.family: Fonts.mono
-                        font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+                        font.pointSize: Fonts.points(9.5)
                         font.weight: Font.Medium
                         anchors.verticalCenter: parent.verticalCenter
                     }
@@ -115,7 +115,7 @@ Item {
                         text: row.info.folder
                         color: ThemeStore.palette.dim
                         font.family: Fonts.family
-                        font.pointSize: 10.5 * 0.75  // 10.5 px at 96 dpi
+                        font.pointSize: Fonts.points(10.5)
                         elide: Text.ElideMiddle
                         width: Math.min(implicitWidth, 200)
                         anchors.verticalCenter: parent.verticalCenter
@@ -220,7 +220,7 @@ Item {
                     text: "cpu"
                     color: ThemeStore.palette.comment
                     font.family: Fonts.mono
-                    font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+                    font.pointSize: Fonts.points(9.5)
                     font.weight: Font.Medium
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -237,7 +237,7 @@ Item {
                     text: row.info.cpu
                     color: ThemeStore.palette.color(row.info.cpuColor)
                     font.family: Fonts.family
-                    font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+                    font.pointSize: Fonts.points(9.5)
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
@@ -251,7 +251,7 @@ Item {
                     text: "Expose to the internet — install ngrok"
                     color: ThemeStore.palette.teal
                     font.family: Fonts.mono
-                    font.pointSize: 9.5 * 0.75  // 9.5 px at 96 dpi
+                    font.pointSize: Fonts.points(9.5)
                     font.weight: Font.Medium
                     anchors.verticalCenter: parent.verticalCenter
                 }
