@@ -27,46 +27,6 @@ QString rawValue(PanelTab tab) {
   return {};
 }
 
-QString title(PanelTab tab) {
-  switch (tab) {
-    case PanelTab::servers:
-      return QStringLiteral("Servers");
-    case PanelTab::run:
-      return QStringLiteral("Run");
-    case PanelTab::network:
-      return QStringLiteral("Network");
-    case PanelTab::claude:
-      return QStringLiteral("Claude");
-    case PanelTab::git:
-      return QStringLiteral("Git");
-    case PanelTab::ssh:
-      return QStringLiteral("SSH");
-    case PanelTab::focus:
-      return QStringLiteral("Focus");
-  }
-  return {};
-}
-
-QString symbol(PanelTab tab) {
-  switch (tab) {
-    case PanelTab::servers:
-      return QStringLiteral("server.rack");
-    case PanelTab::run:
-      return QStringLiteral("play.fill");
-    case PanelTab::network:
-      return QStringLiteral("wifi");
-    case PanelTab::claude:
-      return QStringLiteral("sparkles");
-    case PanelTab::git:
-      return QStringLiteral("arrow.triangle.branch");
-    case PanelTab::ssh:
-      return QStringLiteral("terminal.fill");
-    case PanelTab::focus:
-      return QStringLiteral("timer");
-  }
-  return {};
-}
-
 template <>
 QList<PanelTab> allCases<PanelTab>() {
   return {PanelTab::servers, PanelTab::run, PanelTab::network, PanelTab::claude,

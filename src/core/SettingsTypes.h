@@ -53,9 +53,6 @@ QString label(SecondEarStyle style);
 QString label(SecondEarSide side);
 QString label(NotchDisplayMode mode);
 
-QString title(PanelTab tab);
-QString symbol(PanelTab tab);  // platform icon name, mapped to a glyph by the views
-
 // Every case of E in declaration order.
 template <class E>
 QList<E> allCases();

@@ -8,9 +8,6 @@ Item {
     required property NotchViewModel model
     required property PanelTabsModel tabs
     property real panelWidth: NotchLayout.panelWidth
-    property real rowHeight: 48
-    property real rowSpacing: 3
-    property int maxRows: 6
     signal settingsRequested()
 
     width: panelWidth
@@ -78,23 +75,16 @@ Item {
         }
 
         Loader {
+            id: content
+            objectName: "tabContent"
             width: parent.width
-            sourceComponent: panel.tabs.selectedTab === "servers" ? serversTab
-                           : panel.tabs.selectedTab === "network" ? networkTab
-                           : panel.tabs.selectedTab === "claude" ? claudeTab : emptyTab
+            // The tab registry names the selected tab's view; each takes the model.
+            function show() { setSource(PanelFormat.viewSource(panel.tabs.selectedTab), { model: panel.model }) }
+            Component.onCompleted: show()
+            Connections {
+                target: panel.tabs
+                function onSelectedTabChanged() { content.show() }
+            }
         }
     }
-
-    Component {
-        id: serversTab
-        ServersTabView {
-            model: panel.model
-            rowHeight: panel.rowHeight
-            rowSpacing: panel.rowSpacing
-            maxRows: panel.maxRows
-        }
-    }
-    Component { id: networkTab; NetworkTabView { model: panel.model } }
-    Component { id: claudeTab; ClaudeTabView { model: panel.model } }
-    Component { id: emptyTab; Item { height: 40 } }
 }

@@ -2,6 +2,7 @@
 
 #include "core/SettingsStore.h"
 #include "notch/BrandLogos.h"
+#include "notch/TabRegistry.h"
 
 QList<PanelTab> PanelTabs::visibleTabs(const QList<PanelTab> &order, const QList<PanelTab> &disabled) {
   QList<PanelTab> out;
@@ -50,13 +51,16 @@ void PanelTabsModel::ensureValidTab() {
 
 QString PanelFormat::title(const QString &tab) {
   const auto t = SettingsTypes::fromRaw<PanelTab>(tab);
-  return t ? SettingsTypes::title(*t) : QString();
+  return t ? TabRegistry::info(*t).title : QString();
 }
 
 QString PanelFormat::symbol(const QString &tab) {
   const auto t = SettingsTypes::fromRaw<PanelTab>(tab);
-  if (t == PanelTab::git) return QStringLiteral("arrow.triangle.branch");
-  return t ? SettingsTypes::symbol(*t) : QString();
+  return t ? TabRegistry::info(*t).symbol : QString();
+}
+
+QUrl PanelFormat::viewSource(const QString &tab) {
+  return TabRegistry::viewSource(SettingsTypes::fromRaw<PanelTab>(tab).value_or(PanelTab::servers));
 }
 
 QString PanelFormat::logoPath(const QString &tab) {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 class SettingsStore;
@@ -50,6 +51,8 @@ class PanelFormat : public QObject {
  public:
   Q_INVOKABLE static QString title(const QString &tab);       // "Servers"
   Q_INVOKABLE static QString symbol(const QString &tab);      // "server.rack"
+  // The view of a tab's content, from the tab registry.
+  Q_INVOKABLE static QUrl viewSource(const QString &tab);
   // Path data of the mark drawn in place of the symbol: the blocky Claude
   // mark for claude, the git logo for git; empty for the rest (and for git
   // when its logo is missing, which then shows its branch symbol).
