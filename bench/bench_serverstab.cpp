@@ -1,6 +1,7 @@
 // CPU cost of one servers-tab frame update with 30 servers: the new scan is
 // applied (list diff, every row's figures changed) and the panel is redrawn.
-// Beside it, the cost of redrawing the same panel with nothing changed.
+// Beside it, an unchanged refresh, and the cost of redrawing the same panel
+// with nothing changed (the baseline).
 #include "core/NotchViewModel.h"
 #include "notch/NotchHover.h"
 
@@ -84,6 +85,15 @@ int main(int argc, char **argv) {
   }
   const double redrawMs = (threadCpuMs() - t0) / rounds;
 
+  // Unchanged: the same scan again (only the CPU history grows), then the
+  // frame is drawn.
+  t0 = threadCpuMs();
+  for (int i = 0; i < rounds; ++i) {
+    pass();
+    (void)view.grabWindow();
+  }
+  const double unchangedMs = (threadCpuMs() - t0) / rounds;
+
   // Update: every row's figures change, then the frame is drawn.
   t0 = threadCpuMs();
   for (int i = 1; i <= rounds; ++i) {
@@ -95,9 +105,10 @@ int main(int argc, char **argv) {
 
   std::printf("servers tab, 30 servers\n");
   std::printf("  update (diff + redraw)  %7.2f ms CPU per frame\n", updateMs);
+  std::printf("  unchanged refresh       %7.2f ms CPU per frame\n", unchangedMs);
   std::printf("  redraw only (baseline)  %7.2f ms CPU per frame\n", redrawMs);
   std::printf("  ratio                   %7.2f x\n", updateMs / redrawMs);
-  std::printf("RESULT serverstab_update_ms=%.3f redraw_ms=%.3f ratio=%.2f rows=%d\n", updateMs, redrawMs,
-              updateMs / redrawMs, model.serverList()->count());
+  std::printf("RESULT serverstab_update_ms=%.3f unchanged_ms=%.3f redraw_ms=%.3f ratio=%.2f unchanged_ratio=%.2f rows=%d\n",
+              updateMs, unchangedMs, redrawMs, updateMs / redrawMs, unchangedMs / redrawMs, model.serverList()->count());
   return 0;
 }
