@@ -170,6 +170,9 @@ class NotchViewModel : public QObject {
   Q_INVOKABLE void openInBrowser(int port);
   // Opens a web address (the ngrok download page) through the desktop's opener.
   Q_INVOKABLE void openAddress(const QString &url);
+  // Opens a tunnel's public address: http or https with a host, exactly as
+  // the agent reported it, else nothing.
+  Q_INVOKABLE void openTunnel(const QString &publicURL);
   Q_INVOKABLE void copyText(const QString &text);
 
   // Expansion: opening starts one extra refresh pass.

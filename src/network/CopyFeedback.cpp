@@ -1,23 +1,19 @@
 #include "network/CopyFeedback.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include "core/NotchViewModel.h"
+
 #include <QTimer>
 
 CopyFeedback::CopyFeedback(QObject *parent, int holdMs) : QObject(parent), m_holdMs(holdMs) {}
 
-void CopyFeedback::setWorkspace(Workspace *workspace) {
-  if (m_workspace == workspace) return;
-  m_workspace = workspace;
-  Q_EMIT workspaceChanged();
+void CopyFeedback::setModel(NotchViewModel *model) {
+  if (m_model == model) return;
+  m_model = model;
+  Q_EMIT modelChanged();
 }
 
 void CopyFeedback::copy(const QString &text) {
-  if (m_workspace) {
-    m_workspace->setClipboardText(text);
-  } else if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
-  }
+  if (m_model) m_model->copyText(text);
   setCopiedText(text);
   // Each copy has its own timer, which clears the mark only while it is still
   // this copy's: a newer copy in the meantime (of any text, the same one

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Workspace.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,35 +11,38 @@
 // takes the mark over at once and the earlier copy's timer then leaves it
 // alone, so only the newest text shows "copied" (buttons for the same text
 // show it together), and copying the same text again restarts its 1.2 s.
-// One instance per view: the mark dies with it.
+// One instance per view: the mark dies with it. The text reaches the
+// clipboard through the model's clipboard seam, never directly.
+class NotchViewModel;
+
 class CopyFeedback : public QObject {
   Q_OBJECT
   QML_ELEMENT
   // The text copied less than holdMs ago, or empty.
   Q_PROPERTY(QString copiedText READ copiedText NOTIFY copiedTextChanged)
-  // Writes the clipboard; without one, the application's clipboard is used.
-  Q_PROPERTY(Workspace *workspace READ workspace WRITE setWorkspace NOTIFY workspaceChanged)
+  // Whose clipboard seam takes the text; without one only the mark changes.
+  Q_PROPERTY(NotchViewModel *model READ model WRITE setModel NOTIFY modelChanged)
  public:
   static constexpr int kHoldMs = 1200;
 
   explicit CopyFeedback(QObject *parent = nullptr, int holdMs = kHoldMs);
 
   QString copiedText() const { return m_copiedText; }
-  Workspace *workspace() const { return m_workspace; }
-  void setWorkspace(Workspace *workspace);
+  NotchViewModel *model() const { return m_model; }
+  void setModel(NotchViewModel *model);
 
   Q_INVOKABLE void copy(const QString &text);
   Q_INVOKABLE bool isCopied(const QString &text) const { return !text.isEmpty() && text == m_copiedText; }
 
  Q_SIGNALS:
   void copiedTextChanged();
-  void workspaceChanged();
+  void modelChanged();
 
  private:
   void setCopiedText(const QString &text);
 
   QString m_copiedText;
   quint64 m_copies = 0;  // which copy the mark belongs to
-  Workspace *m_workspace = nullptr;
+  QPointer<NotchViewModel> m_model;
   int m_holdMs;
 };

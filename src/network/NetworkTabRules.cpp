@@ -3,7 +3,6 @@
 #include "core/ThemeStore.h"
 #include "notch/Fonts.h"
 
-#include <QDesktopServices>
 #include <QFontMetricsF>
 #include <QJSValue>
 #include <QVariantMap>
@@ -231,10 +230,6 @@ QVariantMap NetworkTabFormat::tunnelCard(const QVariant &tunnel) {
           {"header", c.header},
           {"provider", c.provider},
           {"openTooltip", c.openTooltip}};
-}
-
-void NetworkTabFormat::openTunnel(const QString &publicURL) {
-  if (const auto url = NetworkTabRules::openableURL(publicURL)) QDesktopServices::openUrl(*url);
 }
 
 QVariantMap NetworkTabFormat::copyButton(const QString &text, const QString &copiedText) {

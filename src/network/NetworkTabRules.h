@@ -177,8 +177,6 @@ class NetworkTabFormat : public QObject {
   Q_INVOKABLE static double interfaceNameWidth(const QVariant &interfaces);
   // {url, shownURL, header, provider, openTooltip}
   Q_INVOKABLE static QVariantMap tunnelCard(const QVariant &tunnel);
-  // Opens the tunnel's public URL in the default browser when it is openable.
-  Q_INVOKABLE static void openTunnel(const QString &publicURL);
   // {copied, symbol, text, color, tooltip}
   Q_INVOKABLE static QVariantMap copyButton(const QString &text, const QString &copiedText);
   // {shown, phase, metrics: [{symbol, value, unit, color, active, scale, symbolOpacity}] x3}

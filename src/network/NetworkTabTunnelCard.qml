@@ -6,6 +6,7 @@ import Orvane
 Item {
     id: tunnelCard
     required property var modelData
+    required property NotchViewModel model
     required property CopyFeedback feedback
     readonly property var info: NetworkTabFormat.tunnelCard(modelData)
 
@@ -105,7 +106,7 @@ Item {
                 HoverPill {
                     objectName: "tunnelOpenButton"
                     tooltip: tunnelCard.info.openTooltip
-                    onClicked: NetworkTabFormat.openTunnel(tunnelCard.info.url)
+                    onClicked: tunnelCard.model.openTunnel(tunnelCard.info.url)
                     Row {
                         spacing: 3
                         SymbolIcon {

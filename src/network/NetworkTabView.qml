@@ -12,7 +12,7 @@ Column {
     spacing: 10
     bottomPadding: 4
 
-    CopyFeedback { id: copies }
+    CopyFeedback { id: copies; model: tab.model }
 
     readonly property var local: NetworkTabFormat.localCard(model.networkInterfaces)
     readonly property var publicInfo: NetworkTabFormat.publicCard(model.publicIP, model.isFetchingPublicIP)
@@ -102,6 +102,7 @@ Column {
         NetworkTabTunnelCard {
             objectName: "tunnelCard"
             width: tab.width
+            model: tab.model
             feedback: copies
         }
     }

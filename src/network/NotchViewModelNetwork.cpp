@@ -1,5 +1,6 @@
 // The model's network methods: the public address and the speed test.
 #include "core/NotchViewModel.h"
+#include "network/NetworkTabRules.h"
 #include "network/SpeedTest.h"
 
 #include <QHostAddress>
@@ -83,3 +84,9 @@ QCoro::Task<> NotchViewModel::runSpeedTest() {
   if (m_liveSpeed) setSpeedTest(SpeedTestResult::from(*m_liveSpeed));
   setIsRunningSpeedTest(false);
 }
+
+void NotchViewModel::openTunnel(const QString &publicURL) {
+  if (!m_services.openUrl) return;
+  if (const std::optional<QUrl> url = NetworkTabRules::openableURL(publicURL)) m_services.openUrl(*url);
+}
+

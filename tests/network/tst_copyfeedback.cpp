@@ -1,10 +1,21 @@
+#include "core/NotchViewModel.h"
 #include "network/CopyFeedback.h"
 
-#include <QClipboard>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+// A model whose clipboard seam writes the copies down.
+struct Clipboard {
+  QStringList texts;
+  NotchViewModel model{[this] {
+    NotchViewModel::Services s;
+    s.setClipboardText = [this](const QString &text) { texts.append(text); };
+    return s;
+  }()};
+};
+}  // namespace
 
 // The copy buttons' feedback with its real 1.2 s hold.
 class TestCopyFeedback : public QObject {
@@ -13,12 +24,14 @@ class TestCopyFeedback : public QObject {
   // A later copy takes the mark over at once; the earlier copy's timer then
   // leaves it alone, and the later one keeps its full 1.2 s.
   void laterCopyTakesOver() {
+    Clipboard clipboard;
     CopyFeedback feedback;
+    feedback.setModel(&clipboard.model);
     QElapsedTimer clock;
     clock.start();
     feedback.copy("192.168.1.20");
     QCOMPARE(feedback.copiedText(), QString("192.168.1.20"));
-    QCOMPARE(QGuiApplication::clipboard()->text(), QString("192.168.1.20"));
+    QCOMPARE(clipboard.texts, QStringList{"192.168.1.20"});
 
     QTest::qWait(500);
     QElapsedTimer second;
@@ -26,7 +39,7 @@ class TestCopyFeedback : public QObject {
     feedback.copy("198.51.100.7");
     QVERIFY(!feedback.isCopied("192.168.1.20"));
     QVERIFY(feedback.isCopied("198.51.100.7"));
-    QCOMPARE(QGuiApplication::clipboard()->text(), QString("198.51.100.7"));
+    QCOMPARE(clipboard.texts, (QStringList{"192.168.1.20", "198.51.100.7"}));
 
     // The first copy's 1.2 s run out: the second still shows.
     QTest::qWait(int(std::max<qint64>(0, 1400 - clock.elapsed())));

@@ -188,6 +188,28 @@ class TestNetworkModel : public QObject {
              2);
   }
 
+  // A tunnel card's open button goes through the desktop seam, and only
+  // with an address that is the agent's own http(s) URL.
+  void openTunnel_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("https") << "https://ab12.ngrok-free.app" << true;
+    QTest::newRow("http") << "http://ab12.ngrok.io" << true;
+    QTest::newRow("another scheme") << "file:///etc/passwd" << false;
+    QTest::newRow("no host") << "https://" << false;
+    QTest::newRow("empty") << "" << false;
+  }
+  void openTunnel() {
+    QFETCH(QString, url);
+    QFETCH(bool, opens);
+    QList<QUrl> opened;
+    auto s = services(QUrl());
+    s.openUrl = [&](const QUrl &u) { opened.append(u); };
+    NotchViewModel model(s);
+    model.openTunnel(url);
+    QCOMPARE(opened, opens ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
+  }
+
   // Offline, the run still ends, with latency and download 0 and no upload.
   void runSpeedTestOffline() {
     SpeedTestConfig config;

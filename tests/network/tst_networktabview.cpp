@@ -109,7 +109,12 @@ class TestNetworkTabView : public QObject {
 
   void init() {
     // No endpoints: a run of the speed test fails every step without a request.
-    m_model = std::make_unique<NotchViewModel>(NotchViewModel::Services{});
+    // Opens and copies go through the model's desktop seams, wired here as in
+    // the program (the clipboard) or written down (opens).
+    NotchViewModel::Services services;
+    services.openUrl = [this](const QUrl &url) { m_opened << url; };
+    services.setClipboardText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    m_model = std::make_unique<NotchViewModel>(services);
     m_opened.clear();
     m_view = std::make_unique<ViewHarness>();
     m_view->view()->setResizeMode(QQuickView::SizeRootObjectToView);
