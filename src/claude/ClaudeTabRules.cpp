@@ -105,12 +105,8 @@ void ClaudeTabModel::setModel(NotchViewModel *model) {
   Q_EMIT changed();
 }
 
-namespace {
-QDateTime now() { return QDateTime::currentDateTimeUtc(); }
-}  // namespace
-
 QString ClaudeTabModel::updatedText() const {
-  return m_model ? ClaudeTabRules::updatedText(m_model->claudeReal(), now()) : QString();
+  return m_model ? ClaudeTabRules::updatedText(m_model->claudeReal(), m_model->now()) : QString();
 }
 
 bool ClaudeTabModel::showsGauges() const {
@@ -120,7 +116,7 @@ bool ClaudeTabModel::showsGauges() const {
 QVariantList ClaudeTabModel::gauges() const {
   QVariantList out;
   if (!m_model) return out;
-  const QDateTime at = now();
+  const QDateTime at = m_model->now();
   for (const ClaudeTabRules::Gauge &g : ClaudeTabRules::gauges(m_model->claudeReal()))
     out.append(QVariantMap{{"title", g.title},
                            {"percentText", ClaudeTabRules::percentText(g.pct)},

@@ -141,6 +141,10 @@ class NotchViewModel : public QObject {
   int serverCount() const { return int(m_servers.size()); }
   int conflictCount() const { return int(m_conflictingPorts.size()); }
 
+  // Wall-clock time as the model sees it (its clock seam): the rules that
+  // write ages and countdowns read it here, never the system clock.
+  QDateTime now() const { return m_services.wallClock(); }
+
   // Loops
   void start();
   void stop();

@@ -192,7 +192,11 @@ class TestClaudeTab : public QObject {
   // The tab object follows every usage field of the model, once per change,
   // and its refresh runs a real poll.
   void tabModelFollowsTheModel() {
-    NotchViewModel model({});  // no credentials service: a poll finds no login
+    // No credentials service: a poll finds no login. The model's clock is
+    // the one the tab's ages and countdowns are written against.
+    NotchViewModel::Services services;
+    services.wallClock = [] { return kNow; };
+    NotchViewModel model(services);
     ClaudeTabModel tab;
     tab.setModel(&model);
     QCOMPARE(tab.waitingText(), QStringLiteral("Connect your Claude account."));
@@ -202,7 +206,6 @@ class TestClaudeTab : public QObject {
 
     QSignalSpy changed(&tab, &ClaudeTabModel::changed);
     ClaudeRealUsage real = reading({"5h"});
-    real.updatedAt = QDateTime::currentDateTimeUtc();
     model.setClaudeReal(real);
     model.setClaudeReal(real);  // the same reading again: nothing to redraw
     model.setClaudeError(QString("x"));
@@ -215,13 +218,13 @@ class TestClaudeTab : public QObject {
     QCOMPARE(changed.count(), 7);
 
     QVERIFY(tab.showsGauges());
-    QCOMPARE(tab.updatedText(), QStringLiteral("just now"));
+    QCOMPARE(tab.updatedText(), QStringLiteral("3m ago"));
     const QVariantMap g = tab.gauges().value(0).toMap();
     QCOMPARE(g["title"].toString(), QStringLiteral("5-hour window"));
     QCOMPARE(g["percentText"].toString(), QStringLiteral("50%"));
     QCOMPARE(g["color"].toString(), QStringLiteral("amber"));
     QCOMPARE(g["filled"].toInt(), 14);
-    QVERIFY(g["resetText"].toString().startsWith(QStringLiteral("↻ resets in ")));
+    QCOMPARE(g["resetText"].toString(), QStringLiteral("↻ resets in 1h 30m"));
     const QVariantList cards = tab.localCards();
     QCOMPARE(cards.size(), 2);
     QCOMPARE(cards[0].toMap()["percentText"].toString(), QStringLiteral("~20%"));
