@@ -9,6 +9,8 @@
 #include "core/SettingsStore.h"
 #include "servers/PortScanner.h"
 #include "servers/PowerManager.h"
+#include "servers/TunnelManager.h"
+#include "servers/TunnelScanner.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -25,6 +27,8 @@ NotchViewModel::Services productionServices(Workspace *workspace) {
   s.applyKeepAwake = [](bool active, const QString &reason) { PowerManager::shared().apply(active, reason); };
   s.keepAwakeAuto = [] { return SettingsStore::shared().keepAwakeAuto(); };
   s.ngrokPath = [] { return TunnelManager::path(); };
+  s.tunnelAgent = TunnelScanner::defaultAgent();
+  s.killAllTunnels = [] { TunnelManager::killAll(); };
   // Claude Code's own variables say where it keeps its login and transcripts;
   // these are the only environment variables the program looks at.
   s.claudeFolders = ClaudeFolders::resolve(QDir::homePath(), qEnvironmentVariable("XDG_CONFIG_HOME"),

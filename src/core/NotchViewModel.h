@@ -123,9 +123,13 @@ class NotchViewModel : public QObject {
     // tests that do not use it, which turns tunnels off; TunnelManager::path
     // in production.
     std::function<std::optional<QString>()> ngrokPath;
-    QUrl tunnelAgent = TunnelScanner::defaultAgent();
-    // Ends every ngrok process of the user (blocking; run on a worker thread).
-    std::function<void()> killAllTunnels = [] { TunnelManager::killAll(); };
+    // The ngrok agent's API; TunnelScanner::defaultAgent() in production.
+    // Empty: nothing is asked, and every scan finds no tunnel.
+    QUrl tunnelAgent;
+    // Ends every ngrok process of the user (blocking; run on a worker
+    // thread); TunnelManager::killAll in production. Absent: nobody's ngrok
+    // is touched, not even in a test that forgot this seam.
+    std::function<void()> killAllTunnels;
     // Puts text (an address, a tunnel's public URL) on the clipboard; absent:
     // nothing is copied.
     std::function<void(const QString &)> setClipboardText;

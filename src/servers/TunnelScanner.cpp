@@ -84,6 +84,7 @@ QList<Tunnel> merge(const QList<Tunnel> &reported) {
 QUrl TunnelScanner::defaultAgent() { return QUrl(QStringLiteral("http://127.0.0.1:4040")); }
 
 QCoro::Task<QList<Tunnel>> TunnelScanner::scan(QUrl agent) {
+  if (agent.isEmpty()) co_return {};
   QUrl url = agent;
   url.setPath(QStringLiteral("/api/tunnels"));
   QNetworkRequest request(url);

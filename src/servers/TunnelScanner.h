@@ -16,7 +16,8 @@ QUrl defaultAgent();
 
 // GET <agent>/api/tunnels, one tunnel per local address (an https one when
 // the agent has both schemes), sorted by local port as text, so "10000"
-// comes before "3000". Any failure gives an empty list: no agent, an agent
+// comes before "3000". An empty agent address asks nothing and gives an
+// empty list. Any failure gives an empty list too: no agent, an agent
 // silent for 2 s or not done within 3 s, or a body of another shape.
 // Main thread: the requests share one QNetworkAccessManager.
 QCoro::Task<QList<Tunnel>> scan(QUrl agent = defaultAgent());

@@ -504,6 +504,27 @@ class TestTunnels : public QObject {
     m.stopTunnels();
   }
 
+  // A model's tunnel seams default to nothing real: without an agent address
+  // nothing is asked, and without a kill-all a stop ends no other ngrok.
+  void seamsDefaultToNothing() {
+    FakeNgrok fake;
+    fake.setBody(agentBody({{"https://a.test", "http://localhost:3000"}}));
+    QVERIFY(fake.run("agent"));
+    QProcess *elsewhere = fake.run("idle", fake.copyAs(privateName()));
+    QVERIFY(elsewhere);
+    NotchViewModel::Services s;
+    s.ngrokPath = [&fake] { return std::optional<QString>(fake.path()); };
+    NotchViewModel m(s);
+    bool scanned = false;
+    QCoro::connect(m.scanTunnels(), &m, [&] { scanned = true; });
+    QTRY_VERIFY(scanned);
+    QVERIFY(m.tunnels().isEmpty());
+    QCOMPARE(fake.requests(), 0);
+    m.stopTunnel();
+    QTest::qWait(500);
+    QCOMPARE(elsewhere->state(), QProcess::Running);
+  }
+
   // The ngrok path found at start-up serves every launch, not only the first
   // one to ask for it: after the loop's scans, after the panel opened (its
   // extra scan), and again after a stop.
