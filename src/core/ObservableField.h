@@ -5,11 +5,12 @@
 
 // Observable fields of the models: a Qt property whose setter compares and
 // notifies only on a real change, so a refresh that finds nothing new redraws
-// nothing. The declaration ends in the member, so a default can follow:
+// nothing. QML only reads them; what a view may change goes through an
+// explicit Q_INVOKABLE action. The declaration ends in the member, so a default can follow:
 //   ORV_FIELD(bool, isLoading, setIsLoading) = true;
 // Types holding a comma need an alias first (moc and the preprocessor both split on it).
 #define ORV_FIELD(Type, name, setter)                                   \
-  Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)     \
+  Q_PROPERTY(Type name READ name NOTIFY name##Changed)                  \
  public:                                                                \
   const Type &name() const { return m_##name; }                         \
   void setter(const Type &value) {                                      \

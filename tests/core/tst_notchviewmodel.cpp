@@ -1,6 +1,7 @@
 #include "core/NotchViewModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QMetaProperty>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -284,6 +285,14 @@ class TestNotchViewModel : public QObject {
     NotchViewModel m(services);
     m.openInBrowser(port);
     QCOMPARE(opened, url.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(url)});
+  }
+
+  // QML reads the model and acts through its invokable actions; no property
+  // can be written from a view.
+  void propertiesAreReadOnly() {
+    const QMetaObject &meta = NotchViewModel::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+      QVERIFY2(!meta.property(i).isWritable(), meta.property(i).name());
   }
 
   // Opening runs one extra pass; an unchanged flag runs nothing.
