@@ -61,7 +61,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   m_windowManager = std::make_unique<NotchWindowManager>(m_model.get());
   // The automatic keep-awake follows the setting at once, not at the next pass.
   connect(&SettingsStore::shared(), &SettingsStore::keepAwakeAutoChanged, m_model.get(), [this] {
-    Q_EMIT m_model->keepAwakeChanged();
+    m_model->refreshKeepAwake();
     m_model->applyKeepAwake();
   });
   m_model->start();

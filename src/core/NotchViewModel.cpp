@@ -17,8 +17,11 @@ NotchViewModel::NotchViewModel(Services services, QObject *parent)
   // The list views read the keyed model; it follows `servers` by diffing.
   connect(this, &NotchViewModel::serversChanged, this,
           [this] { m_serverList.setItems(m_servers); });
-  connect(this, &NotchViewModel::keepAwakeManualChanged, this, &NotchViewModel::keepAwakeChanged);
-  connect(this, &NotchViewModel::allServersChanged, this, &NotchViewModel::keepAwakeChanged);
+  connect(this, &NotchViewModel::keepAwakeManualChanged, this, &NotchViewModel::refreshKeepAwake);
+  connect(this, &NotchViewModel::allServersChanged, this, &NotchViewModel::refreshKeepAwake);
+  const KeepAwakeState initial = KeepAwake::evaluate(m_keepAwakeManual, m_services.keepAwakeAuto(), m_allServers);
+  m_keepAwakeActiveShown = initial.active;
+  m_keepAwakeReasonShown = initial.reason;
 }
 
 NotchViewModel::~NotchViewModel() { stop(); }
@@ -90,6 +93,16 @@ void NotchViewModel::applyKeepAwake() {
   if (!m_services.applyKeepAwake) return;
   const KeepAwakeState state = KeepAwake::evaluate(m_keepAwakeManual, m_services.keepAwakeAuto(), m_allServers);
   m_services.applyKeepAwake(state.active, state.reason);
+}
+
+void NotchViewModel::refreshKeepAwake() {
+  const KeepAwakeState state = KeepAwake::evaluate(m_keepAwakeManual, m_services.keepAwakeAuto(), m_allServers);
+  const bool activeChanged = state.active != m_keepAwakeActiveShown;
+  const bool reasonChanged = state.reason != m_keepAwakeReasonShown;
+  m_keepAwakeActiveShown = state.active;
+  m_keepAwakeReasonShown = state.reason;
+  if (activeChanged) Q_EMIT keepAwakeActiveChanged();
+  if (reasonChanged) Q_EMIT keepAwakeReasonChanged();
 }
 
 void NotchViewModel::toggleKeepAwake() {

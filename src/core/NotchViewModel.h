@@ -45,8 +45,8 @@ class NotchViewModel : public QObject {
   Q_PROPERTY(int conflictCount READ conflictCount NOTIFY conflictingPortsChanged)
   Q_PROPERTY(int historyLength READ historyLength CONSTANT)
   Q_PROPERTY(QString hostname READ hostname CONSTANT)
-  Q_PROPERTY(bool keepAwakeActive READ keepAwakeActive NOTIFY keepAwakeChanged)
-  Q_PROPERTY(QString keepAwakeReason READ keepAwakeReason NOTIFY keepAwakeChanged)
+  Q_PROPERTY(bool keepAwakeActive READ keepAwakeActive NOTIFY keepAwakeActiveChanged)
+  Q_PROPERTY(QString keepAwakeReason READ keepAwakeReason NOTIFY keepAwakeReasonChanged)
 
   ORV_FIELD(QList<DevServer>, servers, setServers);
   ORV_FIELD(PortSet, conflictingPorts, setConflictingPorts);
@@ -170,6 +170,9 @@ class NotchViewModel : public QObject {
   QString keepAwakeReason() const;
   // Re-applies the rule to the power lock (after every pass and on the button).
   void applyKeepAwake();
+  // Re-reads the rule's two figures for the views, each notifying only when
+  // it changed (after its inputs did, the automatic setting included).
+  void refreshKeepAwake();
   Q_INVOKABLE void toggleKeepAwake();
 
   // Row actions of the servers tab.
@@ -233,7 +236,8 @@ class NotchViewModel : public QObject {
 
  Q_SIGNALS:
   void wakeHandled();
-  void keepAwakeChanged();
+  void keepAwakeActiveChanged();
+  void keepAwakeReasonChanged();
 
  private:
   void onWake();
@@ -242,6 +246,9 @@ class NotchViewModel : public QObject {
 
   Services m_services;
   QString m_hostname;
+  // The keep-awake figures last shown, for notify-on-change.
+  bool m_keepAwakeActiveShown = false;
+  QString m_keepAwakeReasonShown;
   KeyedListModel m_serverList;
   // Task handles: present while the loops run.
   PeriodicLoop *m_refreshTask = nullptr;

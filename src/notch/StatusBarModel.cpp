@@ -21,7 +21,7 @@ void StatusBarModel::setModel(NotchViewModel *model) {
   m_model = model;
   if (model) {
     for (auto signal : {&NotchViewModel::serversChanged, &NotchViewModel::conflictingPortsChanged,
-                        &NotchViewModel::showAllChanged, &NotchViewModel::keepAwakeChanged,
+                        &NotchViewModel::showAllChanged, &NotchViewModel::keepAwakeActiveChanged,
                         &NotchViewModel::focusPhaseChanged, &NotchViewModel::focusRemainingChanged,
                         // The five-hour figure, and once per poll (the flag goes up and down)
                         // a fresh look at the clock, so the time left does not stand still

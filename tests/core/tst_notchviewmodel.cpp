@@ -287,6 +287,30 @@ class TestNotchViewModel : public QObject {
     QCOMPARE(opened, url.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(url)});
   }
 
+  // Keep-awake's two figures notify apart, each only when it changed: a dev
+  // server appearing while kept awake by hand changes neither; the button
+  // then changes the reason but not the state.
+  void keepAwakeFiguresNotifyApart() {
+    Fixture f;
+    NotchViewModel m(f.services());
+    QSignalSpy active(&m, &NotchViewModel::keepAwakeActiveChanged);
+    QSignalSpy reason(&m, &NotchViewModel::keepAwakeReasonChanged);
+    m.setKeepAwakeManual(true);  // allow sleep -> manual
+    QCOMPARE(active.count(), 1);
+    QCOMPARE(reason.count(), 1);
+    m.setAllServers({server(10, 5173, ServerKind::vite)});
+    QCOMPARE(active.count(), 1);
+    QCOMPARE(reason.count(), 1);
+    m.setKeepAwakeManual(false);  // manual -> a dev server runs
+    QCOMPARE(active.count(), 1);
+    QCOMPARE(reason.count(), 2);
+    QVERIFY(m.keepAwakeActive());
+    m.setAllServers({});
+    QCOMPARE(active.count(), 2);
+    QCOMPARE(reason.count(), 3);
+    QVERIFY(!m.keepAwakeActive());
+  }
+
   // QML reads the model and acts through its invokable actions; no property
   // can be written from a view.
   void propertiesAreReadOnly() {
