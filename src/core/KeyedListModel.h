@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 // A list model of plain value records (Q_GADGETs with an `id` property) that
 // applies a new list by diffing on identity: rows that left are removed, new
@@ -11,6 +12,7 @@
 // across refreshes. The model is never reset for a refresh.
 class KeyedListModel : public QAbstractListModel {
   Q_OBJECT
+  QML_ANONYMOUS
   Q_PROPERTY(int count READ count NOTIFY countChanged)
  public:
   explicit KeyedListModel(QObject *parent = nullptr);

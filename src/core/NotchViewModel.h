@@ -43,6 +43,7 @@ class NotchViewModel : public QObject {
   Q_PROPERTY(KeyedListModel *tunnelList READ tunnelList CONSTANT)
   Q_PROPERTY(int serverCount READ serverCount NOTIFY serversChanged)
   Q_PROPERTY(int conflictCount READ conflictCount NOTIFY conflictingPortsChanged)
+  Q_PROPERTY(int cpuHistoryCount READ cpuHistoryCount NOTIFY cpuHistoryChanged)
   Q_PROPERTY(int historyLength READ historyLength CONSTANT)
   Q_PROPERTY(QString hostname READ hostname CONSTANT)
   Q_PROPERTY(bool keepAwakeActive READ keepAwakeActive NOTIFY keepAwakeActiveChanged)
@@ -144,6 +145,7 @@ class NotchViewModel : public QObject {
   KeyedListModel *serverList() { return &m_serverList; }
   int serverCount() const { return int(m_servers.size()); }
   int conflictCount() const { return int(m_conflictingPorts.size()); }
+  int cpuHistoryCount() const { return int(m_cpuHistory.size()); }
 
   // Wall-clock time as the model sees it (its clock seam): the rules that
   // write ages and countdowns read it here, never the system clock.

@@ -2,12 +2,14 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 // One active interface with its first IPv4 address. Identified by its name in
 // lists; equal when both fields are.
 struct NetworkInterface {
   Q_GADGET
+  QML_ANONYMOUS
   Q_PROPERTY(QString id READ id)
   Q_PROPERTY(QString name MEMBER name)
   Q_PROPERTY(QString ip MEMBER ip)

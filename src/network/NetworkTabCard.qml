@@ -1,5 +1,4 @@
 import QtQuick
-import Orvane
 
 // The rounded panel behind a card: the card's colour, faint, with an optional
 // hairline border of the same colour drawn inside the edge.

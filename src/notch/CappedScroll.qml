@@ -1,5 +1,4 @@
 import QtQuick
-import Orvane
 
 // A vertical scroll area that hugs its content up to maxHeight, then scrolls
 // with a fade over its bottom edge.

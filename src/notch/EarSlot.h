@@ -2,12 +2,14 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 // What one ear of the status bar shows. Colours are palette field names, so a
 // theme change recolours the ear without recomputing it.
 struct EarSlot {
   Q_GADGET
+  QML_ANONYMOUS
   Q_PROPERTY(bool isEmpty MEMBER isEmpty)
   Q_PROPERTY(QString logoPath MEMBER logoPath)
   Q_PROPERTY(double logoSize MEMBER logoSize)

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orvane
 
@@ -41,11 +43,12 @@ Item {
                 Repeater {
                     model: panel.tabs.visibleTabs
                     TabButton {
+                        id: tabButton
                         required property string modelData
                         objectName: modelData + "TabButton"
                         tab: modelData
-                        isSelected: panel.tabs.selectedTab === modelData
-                        onActivated: panel.tabs.selectedTab = modelData
+                        isSelected: panel.tabs.selectedTab === tabButton.modelData
+                        onActivated: panel.tabs.selectedTab = tabButton.modelData
                     }
                 }
             }

@@ -11,7 +11,7 @@ Item {
     required property real notchHeight
     property var controller: null
 
-    readonly property real panelHeight: panelLoader.item ? panelLoader.item.implicitHeight : 0
+    readonly property real panelHeight: panelLoader.item ? (panelLoader.item as Item).implicitHeight : 0
     readonly property size targetSize: NotchLayout.islandSize(hover.isExpanded, notchWidth, notchHeight, panelHeight)
 
     NotchHover {
@@ -23,7 +23,7 @@ Item {
     StatusBarModel { id: statusModel; model: root.model }
 
     // Behind the island: the notch and island styles of the side indicator.
-    SecondEarSlot { id: behindEar; z: 0; onTop: false }
+    SecondEarSlot { id: behindEar; z: 0; overIsland: false }
 
     Item {
         id: island
@@ -63,11 +63,16 @@ Item {
                 active: hover.isExpanded || opacity > 0
                 opacity: hover.isExpanded ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 180 } }
+                // Qt 6.4's Loader creates its item in a context of its own, which a
+                // bound component (pragma ComponentBehavior) refuses, so this file
+                // stays unbound and the panel reads the ids of this file directly.
+                // qmllint disable unqualified
                 sourceComponent: ExpandedNotchView {
                     model: root.model
                     tabs: tabsModel
                     onSettingsRequested: hover.openSettings()
                 }
+                // qmllint enable unqualified
             }
         }
 
@@ -86,13 +91,15 @@ Item {
     }
 
     // Over the island: the badge style, which overlaps the island's edge.
-    SecondEarSlot { id: topEar; z: 2; onTop: true }
+    SecondEarSlot { id: topEar; z: 2; overIsland: true }
 
+    // Unbound like the panel above: the slots read the ids of this file.
+    // qmllint disable unqualified
     component SecondEarSlot: Item {
         id: slot
-        property bool onTop
+        property bool overIsland
         readonly property bool shown: hover.secondEarVisible && statusModel.hasIndicators
-                                      && (statusModel.style === "badge") === onTop
+                                      && (statusModel.style === "badge") === overIsland
         readonly property bool onRight: statusModel.side === "right"
         visible: shown || fade.running
         opacity: shown ? 1 : 0
@@ -108,6 +115,7 @@ Item {
 
         SecondEarView { id: ear; status: statusModel; notchHeight: root.notchHeight }
     }
+    // qmllint enable unqualified
 
     function reportShape() {
         if (!controller) return

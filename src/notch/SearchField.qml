@@ -27,7 +27,7 @@ Rectangle {
             font.pixelSize: 11
             clip: true
             selectByMouse: true
-            onActiveFocusChanged: if (activeFocus) Qt.callLater(() => input.Window.window.requestActivate())
+            onActiveFocusChanged: if (activeFocus) FieldFocus.activateWindowLater(input)
             Text {
                 text: field.placeholder
                 visible: input.text.length === 0

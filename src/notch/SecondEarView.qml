@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orvane
 
@@ -40,7 +42,7 @@ Item {
                 id: indicator
                 required property var modelData
                 spacing: 3
-                readonly property color tint: ear.pill.filled ? "black" : ThemeStore.palette.color(modelData.color)
+                readonly property color tint: ear.pill.filled ? "black" : ThemeStore.palette.color(indicator.modelData.color)
                 SymbolIcon {
                     visible: indicator.modelData.symbol.length > 0
                     symbol: indicator.modelData.symbol

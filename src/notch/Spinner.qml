@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orvane
 
@@ -16,6 +18,7 @@ Item {
         Repeater {
             model: 8
             Rectangle {
+                id: spoke
                 required property int index
                 x: (spinner.size - width) / 2
                 width: Math.max(1.5, spinner.size * 0.14)
@@ -23,7 +26,7 @@ Item {
                 radius: width / 2
                 color: spinner.color
                 opacity: 1 - index * 0.1
-                transform: Rotation { origin.x: width / 2; origin.y: spinner.size / 2; angle: -45 * index }
+                transform: Rotation { origin.x: spoke.width / 2; origin.y: spinner.size / 2; angle: -45 * spoke.index }
             }
         }
         NumberAnimation on rotation {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Orvane
 
 // The tooltip of a control, shown after the usual delay while hovered.
 ToolTip {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -28,6 +29,7 @@ ServerKind infer(const QString &command);              // first matching substri
 // One process listening on one TCP port. Plain value: equal when every field is equal.
 struct DevServer {
   Q_GADGET
+  QML_ANONYMOUS
   Q_PROPERTY(QString id READ id)
   Q_PROPERTY(int pid MEMBER pid)
   Q_PROPERTY(QString command MEMBER command)

@@ -19,7 +19,7 @@ Item {
     readonly property var tunnelURL: (root.tunnels, root.tunnelURLFor(port))
     readonly property bool launching: root.isLaunchingTunnel && root.exposedPort === port
     readonly property var info: ServerRowFormat.row(modelData,
-        (root.conflictingPorts, root.isConflicting(port)),
+        (root.conflictCount, root.isConflicting(port)),
         (root.localIP, root.lanURLFor(port)),
         tunnelURL, root.ngrokInstalled, launching, justCopiedTunnel)
 
@@ -228,7 +228,8 @@ Item {
                     objectName: "cpuGraph"
                     width: 120
                     height: 18
-                    values: (row.root.cpuHistory, row.root.cpuHistoryFor(row.pid))
+                    // Reading cpuHistoryCount makes the graph follow every new sample.
+                    values: { const follow = row.root.cpuHistoryCount; return row.root.cpuHistoryFor(row.pid) }
                     color: ThemeStore.palette.color(row.info.graphColor)
                     anchors.verticalCenter: parent.verticalCenter
                 }

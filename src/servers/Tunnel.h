@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -10,6 +11,7 @@
 // when every field is equal; identified in lists by its public URL.
 struct Tunnel {
   Q_GADGET
+  QML_ANONYMOUS
   Q_PROPERTY(QString id READ id)
   Q_PROPERTY(QString publicURL MEMBER publicURL)
   Q_PROPERTY(QString localAddr MEMBER localAddr)

@@ -2,6 +2,7 @@
 #include "ViewTree.h"
 #include "core/NotchViewModel.h"
 #include "core/SettingsStore.h"
+#include "notch/FieldFocus.h"
 #include "notch/NotchHover.h"
 
 #include <QQuickItem>
@@ -110,6 +111,37 @@ class TestViews : public QObject {
     hover->handleHover(true);
     QTRY_COMPARE(selected(), QStringLiteral("network"));
     QTRY_VERIFY(!visibleNamed(root, "localCard").isEmpty());  // the network tab's own view
+    QVERIFY2(view.warnings().isEmpty(), qPrintable(view.firstWarning()));
+  }
+
+  // The notch windows are not activated by a click: a search field that takes
+  // the focus asks for its window's activation (FieldFocus), queued, so the
+  // keys leave the window that had them.
+  void searchFieldAsksForItsWindow() {
+    ViewHarness view;
+    QVERIFY2(view.load("SearchField.qml", {{"placeholder", "filter"}}, {200, 30}), qPrintable(view.problem()));
+    QWindow other;
+    other.resize(100, 100);
+    other.show();
+    other.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+
+    QQuickItem *input = nullptr;
+    for (QQuickItem *item : view.root()->findChildren<QQuickItem *>())
+      if (item->inherits("QQuickTextInput")) input = item;
+    QVERIFY(input);
+    FieldFocus::activateWindowLater(input);
+    QVERIFY(!view.view()->isActive());  // not before the focus change in progress is done
+    QTRY_VERIFY(view.view()->isActive());
+
+    // An item gone before the queued call runs is skipped.
+    other.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    auto *doomed = new QQuickItem(view.root());
+    FieldFocus::activateWindowLater(doomed);
+    delete doomed;
+    QTest::qWait(50);
+    QVERIFY(!view.view()->isActive());
     QVERIFY2(view.warnings().isEmpty(), qPrintable(view.firstWarning()));
   }
 };
