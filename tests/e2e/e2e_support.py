@@ -7,7 +7,7 @@ import socket
 import subprocess
 import threading
 import time
-from http.server import ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 
 def parse_args(*extra):
@@ -44,6 +44,21 @@ def wait_for_port(port, timeout=10):
         except OSError:
             time.sleep(0.1)
     return False
+
+
+class QuietHandler(BaseHTTPRequestHandler):
+    """A request handler that logs nothing and answers in one call."""
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, status, data, content_type=None):
+        self.send_response(status)
+        if content_type:
+            self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
 
 
 class LoopbackServer:

@@ -15,10 +15,9 @@ import os
 import sys
 import tempfile
 import time
-from http.server import BaseHTTPRequestHandler
 
 sys.path.insert(0, os.path.dirname(__file__))
-from e2e_support import (LoopbackServer, centre, count_color, crop, expect, home_env,  # noqa: E402
+from e2e_support import (LoopbackServer, QuietHandler, centre, count_color, crop, expect, home_env,  # noqa: E402
                          parse_args, write_settings)
 from orvane_driver import Orvane  # noqa: E402
 from xsession import XSession  # noqa: E402
@@ -70,19 +69,11 @@ class UsageEndpoint(LoopbackServer):
         self.tokens = []
         endpoint = self
 
-        class Handler(BaseHTTPRequestHandler):
+        class Handler(QuietHandler):
             def do_GET(self):
                 endpoint.tokens.append(self.headers.get("Authorization", ""))
                 good = self.path == "/api/oauth/usage" and self.headers.get("Authorization") == f"Bearer {TOKEN}"
-                data = json.dumps(body).encode() if good else b"{}"
-                self.send_response(200 if good else 401)
-                self.send_header("Content-Type", "application/json")
-                self.send_header("Content-Length", str(len(data)))
-                self.end_headers()
-                self.wfile.write(data)
-
-            def log_message(self, *args):
-                pass
+                self.reply(200 if good else 401, json.dumps(body).encode() if good else b"{}", "application/json")
 
         super().__init__(Handler)
 

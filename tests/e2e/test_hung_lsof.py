@@ -12,10 +12,9 @@ import subprocess
 import sys
 import tempfile
 import time
-from http.server import BaseHTTPRequestHandler
 
 sys.path.insert(0, os.path.dirname(__file__))
-from e2e_support import LoopbackServer, expect, free_port, home_env, parse_args  # noqa: E402
+from e2e_support import LoopbackServer, QuietHandler, expect, free_port, home_env, parse_args  # noqa: E402
 from orvane_driver import Orvane  # noqa: E402
 from xsession import XSession  # noqa: E402
 
@@ -28,17 +27,13 @@ class Endpoints(LoopbackServer):
         self.first = {}
         endpoints = self
 
-        class Handler(BaseHTTPRequestHandler):
+        class Handler(QuietHandler):
             def do_GET(self):
                 endpoints.first.setdefault(self.path.split("?")[0], time.time())
-                data = b"203.0.113.7" if self.path.startswith("/ip") else b"{}"
-                self.send_response(200 if self.path.startswith("/ip") else 401)
-                self.send_header("Content-Length", str(len(data)))
-                self.end_headers()
-                self.wfile.write(data)
-
-            def log_message(self, *args):
-                pass
+                if self.path.startswith("/ip"):
+                    self.reply(200, b"203.0.113.7")
+                else:
+                    self.reply(401, b"{}")
 
         super().__init__(Handler)
 
