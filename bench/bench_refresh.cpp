@@ -1,6 +1,6 @@
 // CPU cost of one servers-loop pass (port scan, interfaces, CPU history, visible
 // list), next to the cost of spawning one trivial process as a yardstick.
-#include "core/NotchViewModel.h"
+#include "app/NotchViewModel.h"
 #include "core/Shell.h"
 #include "network/NetworkInfo.h"
 #include "servers/PortScanner.h"

@@ -2,8 +2,8 @@
 // applied (list diff, every row's figures changed) and the panel is redrawn.
 // Beside it, an unchanged refresh, and the cost of redrawing the same panel
 // with nothing changed (the baseline).
-#include "core/NotchViewModel.h"
-#include "notch/NotchHover.h"
+#include "app/NotchViewModel.h"
+#include "shell/NotchHover.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>

@@ -7,7 +7,7 @@
 //   bench_speedtest [runs]      parent: serves, starts the children, reports
 //   bench_speedtest idle URL    child
 //   bench_speedtest run URL     child
-#include "core/NotchViewModel.h"
+#include "app/NotchViewModel.h"
 #include "network/SpeedTest.h"
 
 #include "../tests/support/LoopbackHttpServer.h"

@@ -2,7 +2,7 @@
 #include <QSet>
 
 #include "FuzzSupport.h"
-#include "servers/TunnelScanner.h"
+#include "tunnels/TunnelScanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QList<Tunnel> tunnels = TunnelScanner::parseAgentReply(Fuzz::bytes(data, size));

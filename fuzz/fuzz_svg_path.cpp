@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "FuzzSupport.h"
-#include "notch/SVGPath.h"
+#include "ui/brand/SVGPath.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QString d = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));

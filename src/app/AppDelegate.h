@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NotchViewModel.h"
+#include "app/NotchViewModel.h"
 
 #include <QObject>
 #include <functional>
@@ -14,9 +14,9 @@ class Workspace;
 class AppDelegate : public QObject {
   Q_OBJECT
  public:
-  // `adjust` lets a test build point the services at local endpoints; the
+  // `adjust` lets a test build point the seams at local endpoints; the
   // shipped program passes nothing.
-  explicit AppDelegate(const std::function<void(NotchViewModel::Services &)> &adjust = {});
+  explicit AppDelegate(const std::function<void(NotchViewModel::Deps &)> &adjust = {});
   ~AppDelegate() override;
 
   void applicationDidFinishLaunching();

@@ -2,15 +2,19 @@
 
 #include "claude/ClaudeTime.h"
 #include "claude/TokenFormat.h"
-#include "core/NotchViewModel.h"
-#include "notch/StatusBarRules.h"
+#include "claude/ClaudeStore.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ClaudeTabRules {
 
-QString thresholdColor(double pct) { return StatusBarRules::usageColor(pct); }
+QString thresholdColor(double pct) {
+  if (pct >= 85) return "red";
+  if (pct >= 60) return "orange";
+  if (pct >= 40) return "amber";
+  return "green";
+}
 
 QString percentText(double pct) {
   // Rounded as a double and printed without decimals: no integer conversion
@@ -91,14 +95,14 @@ QList<LocalCard> localCards(const ClaudeLocalUsage &usage, std::optional<double>
 
 ClaudeTabModel::ClaudeTabModel(QObject *parent) : QObject(parent) {}
 
-void ClaudeTabModel::setModel(NotchViewModel *model) {
+void ClaudeTabModel::setModel(ClaudeStore *model) {
   if (m_model == model) return;
   if (m_model) disconnect(m_model, nullptr, this, nullptr);
   m_model = model;
   if (model) {
-    for (auto signal : {&NotchViewModel::claudeRealChanged, &NotchViewModel::claudeErrorChanged,
-                        &NotchViewModel::isRefreshingClaudeChanged, &NotchViewModel::claudeUsageChanged,
-                        &NotchViewModel::implied5hChanged, &NotchViewModel::implied7dChanged})
+    for (auto signal : {&ClaudeStore::claudeRealChanged, &ClaudeStore::claudeErrorChanged,
+                        &ClaudeStore::isRefreshingClaudeChanged, &ClaudeStore::claudeUsageChanged,
+                        &ClaudeStore::implied5hChanged, &ClaudeStore::implied7dChanged})
       connect(model, signal, this, &ClaudeTabModel::changed);
   }
   Q_EMIT modelChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "claude/ClaudeRecords.h"
+#include "claude/ClaudeStore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -11,7 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class NotchViewModel;
+
 
 // What the claude tab shows, decided from the model's usage fields. Colours
 // are palette field names; "now" is a parameter wherever a text depends on it.
@@ -86,7 +87,7 @@ QList<LocalCard> localCards(const ClaudeLocalUsage &usage, std::optional<double>
 class ClaudeTabModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(NotchViewModel *model READ model WRITE setModel NOTIFY modelChanged)
+  Q_PROPERTY(ClaudeStore *model READ model WRITE setModel NOTIFY modelChanged)
   Q_PROPERTY(QString updatedText READ updatedText NOTIFY changed)
   Q_PROPERTY(bool showsGauges READ showsGauges NOTIFY changed)
   Q_PROPERTY(QVariantList gauges READ gauges NOTIFY changed)
@@ -100,8 +101,8 @@ class ClaudeTabModel : public QObject {
  public:
   explicit ClaudeTabModel(QObject *parent = nullptr);
 
-  NotchViewModel *model() const { return m_model; }
-  void setModel(NotchViewModel *model);
+  ClaudeStore *model() const { return m_model; }
+  void setModel(ClaudeStore *model);
 
   QString updatedText() const;
   bool showsGauges() const;
@@ -127,5 +128,5 @@ class ClaudeTabModel : public QObject {
  private:
   ClaudeTabRules::WaitingCard waiting() const;
 
-  QPointer<NotchViewModel> m_model;
+  QPointer<ClaudeStore> m_model;
 };

@@ -8,12 +8,12 @@ import Orvane
 // estimate summed from Claude Code's transcripts.
 Column {
     id: tab
-    required property NotchViewModel model
+    required property PanelModel model
     width: parent ? parent.width : 510
     spacing: 12
     padding: 4
 
-    ClaudeTabModel { id: claude; model: tab.model }
+    ClaudeTabModel { id: claude; model: tab.model.claude }
 
     readonly property real innerWidth: width - leftPadding - rightPadding
 

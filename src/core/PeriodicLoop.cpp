@@ -27,3 +27,16 @@ void PeriodicLoop::onPassDone() {
   Q_EMIT passFinished();
   if (m_running) m_timer.start(m_pause());
 }
+
+PeriodicLoop *PeriodicLoop::started(Pass pass, PauseMs pause, QObject *parent, BootTimer::Clock clock) {
+  auto *loop = new PeriodicLoop(std::move(pass), std::move(pause), parent, std::move(clock));
+  loop->start();
+  return loop;
+}
+
+void PeriodicLoop::end(PeriodicLoop *&loop) {
+  if (!loop) return;
+  loop->stop();
+  loop->deleteLater();
+  loop = nullptr;
+}

@@ -20,6 +20,10 @@ class PeriodicLoop : public QObject {
 
   void start();
   void stop();
+  // A loop already started, a child of `parent`.
+  static PeriodicLoop *started(Pass pass, PauseMs pause, QObject *parent, BootTimer::Clock clock);
+  // Stops the loop, lets it go and clears the handle; a null handle is left alone.
+  static void end(PeriodicLoop *&loop);
   bool isRunning() const { return m_running; }
   bool isPausing() const { return m_timer.isActive(); }
 

@@ -1,7 +1,7 @@
 #include "network/NetworkTabRules.h"
 
 #include "core/ThemeStore.h"
-#include "notch/Fonts.h"
+#include "ui/Fonts.h"
 
 #include <QFontMetricsF>
 #include <QJSValue>
@@ -42,33 +42,6 @@ double interfaceNameWidth(const QList<NetworkInterface> &listed, const QFont &fo
   for (const NetworkInterface &i : listed)
     widest = std::max(widest, std::ceil(metrics.horizontalAdvance(i.name)));
   return widest;
-}
-
-QString withoutScheme(const QString &url) {
-  QString shown = url;
-  shown.remove(QLatin1String("https://"));
-  shown.remove(QLatin1String("http://"));
-  return shown;
-}
-
-std::optional<QUrl> openableURL(const QString &publicURL) {
-  // Strict parsing: a URL that Qt would silently repair is not the address
-  // the agent reported, and is not opened.
-  const QUrl url(publicURL, QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-  const QString scheme = url.scheme();
-  if (scheme != u"https" && scheme != u"http") return std::nullopt;
-  return url;
-}
-
-TunnelCard tunnelCard(const Tunnel &tunnel) {
-  TunnelCard c;
-  c.url = tunnel.publicURL;
-  c.shownURL = withoutScheme(tunnel.publicURL);
-  c.header = QStringLiteral("→ localhost:") + tunnel.localPort().value_or(QStringLiteral("tunnel"));
-  c.provider = tunnel.provider;
-  c.openTooltip = QStringLiteral("Open ") + tunnel.publicURL;
-  return c;
 }
 
 CopyButton copyButton(const QString &text, const QString &copiedText) {
@@ -221,15 +194,6 @@ double NetworkTabFormat::interfaceNameWidth(const QVariant &interfaces) {
   font.setWeight(QFont::Medium);
   const auto listed = NetworkTabRules::otherInterfaces(listOf<NetworkInterface>(interfaces));
   return NetworkTabRules::interfaceNameWidth(listed, font);
-}
-
-QVariantMap NetworkTabFormat::tunnelCard(const QVariant &tunnel) {
-  const TunnelCard c = NetworkTabRules::tunnelCard(optionalOf<Tunnel>(tunnel).value_or(Tunnel{}));
-  return {{"url", c.url},
-          {"shownURL", c.shownURL},
-          {"header", c.header},
-          {"provider", c.provider},
-          {"openTooltip", c.openTooltip}};
 }
 
 QVariantMap NetworkTabFormat::copyButton(const QString &text, const QString &copiedText) {

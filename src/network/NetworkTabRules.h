@@ -2,7 +2,6 @@
 
 #include "network/NetworkInterface.h"
 #include "network/SpeedRecords.h"
-#include "servers/Tunnel.h"
 
 #include <QFont>
 #include <QList>
@@ -52,23 +51,6 @@ QList<NetworkInterface> otherInterfaces(const QList<NetworkInterface> &interface
 // run to 15 characters, and docker bridges differ only after "br-") while the
 // addresses still line up. `font` is the font the names are drawn in.
 double interfaceNameWidth(const QList<NetworkInterface> &listed, const QFont &font);
-
-// The URL as the card shows it: every "https://", then every "http://", removed.
-QString withoutScheme(const QString &url);
-// The address the open button hands to the browser: only a well-formed http or
-// https URL with a host. Anything else (garbage, a tcp:// tunnel, a file: or
-// other scheme an agent might report) opens nothing.
-std::optional<QUrl> openableURL(const QString &publicURL);
-
-struct TunnelCard {
-  QString url;       // the full public URL: what the QR code and the copy button carry
-  QString shownURL;  // without its scheme
-  QString header;    // "→ localhost:3000", or "→ localhost:tunnel" without a port
-  QString provider;
-  QString openTooltip;
-  bool operator==(const TunnelCard &) const = default;
-};
-TunnelCard tunnelCard(const Tunnel &tunnel);
 
 // A copy button for `text`, given the text copied last (empty: none). Every
 // button for the copied text shows "copied" in green; the rest "copy" in dim.
@@ -175,8 +157,6 @@ class NetworkTabFormat : public QObject {
   Q_INVOKABLE static QVariantList otherInterfaces(const QVariant &interfaces);
   // Of the interfaces listed (all but the first), in their font: 10.5 px medium mono.
   Q_INVOKABLE static double interfaceNameWidth(const QVariant &interfaces);
-  // {url, shownURL, header, provider, openTooltip}
-  Q_INVOKABLE static QVariantMap tunnelCard(const QVariant &tunnel);
   // {copied, symbol, text, color, tooltip}
   Q_INVOKABLE static QVariantMap copyButton(const QString &text, const QString &copiedText);
   // {shown, phase, metrics: [{symbol, value, unit, color, active, scale, symbolOpacity}] x3}

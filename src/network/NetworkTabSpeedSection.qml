@@ -6,15 +6,15 @@ import Orvane
 // the rates measured.
 Column {
     id: section
-    required property NotchViewModel model
+    required property NetworkStore network
     spacing: 8
 
-    readonly property var button: NetworkTabFormat.runButton(model.isRunningSpeedTest)
-    readonly property var row: NetworkTabFormat.speedRow(model.isRunningSpeedTest, model.liveSpeed, model.speedTest)
+    readonly property var button: NetworkTabFormat.runButton(network.isRunningSpeedTest)
+    readonly property var row: NetworkTabFormat.speedRow(network.isRunningSpeedTest, network.liveSpeed, network.speedTest)
     // Reading the palette makes the graph's colours follow a theme change.
     readonly property var graph: (ThemeStore.palette,
-        NetworkTabFormat.speedGraph(model.isRunningSpeedTest, model.liveSpeed,
-                                    model.downloadSamples, model.uploadSamples))
+        NetworkTabFormat.speedGraph(network.isRunningSpeedTest, network.liveSpeed,
+                                    network.downloadSamples, network.uploadSamples))
 
     SectionHeader {
         width: section.width
@@ -23,7 +23,7 @@ Column {
             objectName: "runSpeedTestButton"
             enabled: section.button.enabled
             tooltip: section.button.tooltip
-            onClicked: section.model.startSpeedTest()
+            onClicked: section.network.startSpeedTest()
             Row {
                 spacing: 3
                 Spinner {

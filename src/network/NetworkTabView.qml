@@ -9,17 +9,19 @@ import Orvane
 // which address was copied last.
 Column {
     id: tab
-    required property NotchViewModel model
+    required property PanelModel model
+    readonly property NetworkStore network: model.network
+    readonly property TunnelsStore tunnels: model.tunnels
     width: parent ? parent.width : 510
     spacing: 10
     bottomPadding: 4
 
-    CopyFeedback { id: copies; model: tab.model }
+    CopyFeedback { id: copies; clipboard: tab.model.clipboard }
 
-    readonly property var local: NetworkTabFormat.localCard(model.networkInterfaces)
-    readonly property var publicInfo: NetworkTabFormat.publicCard(model.publicIP, model.isFetchingPublicIP)
-    readonly property var others: NetworkTabFormat.otherInterfaces(model.networkInterfaces)
-    readonly property real interfaceNameWidth: NetworkTabFormat.interfaceNameWidth(model.networkInterfaces)
+    readonly property var local: NetworkTabFormat.localCard(network.networkInterfaces)
+    readonly property var publicInfo: NetworkTabFormat.publicCard(network.publicIP, network.isFetchingPublicIP)
+    readonly property var others: NetworkTabFormat.otherInterfaces(network.networkInterfaces)
+    readonly property real interfaceNameWidth: NetworkTabFormat.interfaceNameWidth(network.networkInterfaces)
 
     SectionHeader {
         width: tab.width
@@ -100,11 +102,11 @@ Column {
     }
     Repeater {
         id: tunnels
-        model: tab.model.tunnelList
-        NetworkTabTunnelCard {
+        model: tab.tunnels.tunnelList
+        TunnelCard {
             objectName: "tunnelCard"
             width: tab.width
-            model: tab.model
+            tunnels: tab.tunnels
             feedback: copies
         }
     }
@@ -128,7 +130,7 @@ Column {
         Text {
             objectName: "hostName"
             width: Math.min(implicitWidth, parent.width - x)
-            text: tab.model.hostname
+            text: tab.network.hostname
             elide: Text.ElideMiddle
             maximumLineCount: 1
             color: ThemeStore.palette.fg
@@ -140,7 +142,7 @@ Column {
 
     NetworkTabSpeedSection {
         width: tab.width
-        model: tab.model
+        network: tab.network
     }
 
     SectionHeader {

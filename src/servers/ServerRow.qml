@@ -9,19 +9,21 @@ Item {
     required property var modelData
     required property int port
     required property int pid
-    required property NotchViewModel root
+    required property PanelModel root
+    readonly property ServersStore servers: root.servers
+    readonly property TunnelsStore tunnels: root.tunnels
 
     property bool showDetail: false
     property bool copiedURL: false
     property bool justCopiedTunnel: false
 
     // Reading the model's fields here makes the row follow them.
-    readonly property var tunnelURL: (root.tunnels, root.tunnelURLFor(port))
-    readonly property bool launching: root.isLaunchingTunnel && root.exposedPort === port
+    readonly property var tunnelURL: (tunnels.tunnels, tunnels.tunnelURLFor(port))
+    readonly property bool launching: tunnels.isLaunchingTunnel && tunnels.exposedPort === port
     readonly property var info: ServerRowFormat.row(modelData,
-        (root.conflictCount, root.isConflicting(port)),
-        (root.localIP, root.lanURLFor(port)),
-        tunnelURL, root.ngrokInstalled, launching, justCopiedTunnel)
+        (servers.conflictCount, servers.isConflicting(port)),
+        (root.network.localIP, servers.lanURLFor(port)),
+        tunnelURL, tunnels.ngrokInstalled, launching, justCopiedTunnel)
 
     // A tunnel that just came up shows a checkmark for 1.6 s.
     onTunnelURLChanged: {
@@ -177,7 +179,7 @@ Item {
                     symbol: row.info.tunnelSymbol
                     tint: ThemeStore.palette.color(row.info.tunnelTint)
                     help: row.info.tunnelTooltip
-                    onClicked: row.info.tunnelStops ? row.root.stopTunnel() : row.root.exposePort(row.port)
+                    onClicked: row.info.tunnelStops ? row.tunnels.stopTunnel() : row.tunnels.exposePort(row.port)
                 }
                 IconActionButton {
                     objectName: "openButton"
@@ -185,14 +187,14 @@ Item {
                     tint: ThemeStore.palette.blue
                     help: row.info.openTooltip
                     enabled: row.info.isWeb
-                    onClicked: row.root.openInBrowser(row.port)
+                    onClicked: row.servers.openInBrowser(row.port)
                 }
                 IconActionButton {
                     objectName: "stopButton"
                     symbol: "xmark.circle.fill"
                     tint: ThemeStore.palette.red
                     help: row.info.killTooltip
-                    onClicked: row.root.killServer(row.modelData)
+                    onClicked: row.servers.killServer(row.modelData)
                 }
             }
         }
@@ -229,7 +231,7 @@ Item {
                     width: 120
                     height: 18
                     // Reading cpuHistoryCount makes the graph follow every new sample.
-                    values: { const follow = row.root.cpuHistoryCount; return row.root.cpuHistoryFor(row.pid) }
+                    values: { const follow = row.servers.cpuHistoryCount; return row.servers.cpuHistoryFor(row.pid) }
                     color: ThemeStore.palette.color(row.info.graphColor)
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -258,7 +260,7 @@ Item {
                 }
                 SymbolIcon { symbol: "arrow.up.right"; size: 7; bold: true; color: ThemeStore.palette.teal; anchors.verticalCenter: parent.verticalCenter }
                 HoverHandler { id: linkHover }
-                TapHandler { onTapped: row.root.openAddress(ServerRowFormat.ngrokDownloadUrl) }
+                TapHandler { onTapped: row.tunnels.openAddress(ServerRowFormat.ngrokDownloadUrl) }
                 ToolTipText { text: ServerRowFormat.ngrokDownloadLabel; shown: linkHover.hovered }
             }
         }
@@ -312,7 +314,7 @@ Item {
                 }
                 TapHandler {
                     onTapped: {
-                        row.root.copyText(row.info.qrUrl)
+                        row.root.clipboard.copy(row.info.qrUrl)
                         row.copiedURL = true
                         copiedTimer.restart()
                     }

@@ -1,12 +1,17 @@
 #include "servers/ServerRowRules.h"
 
-#include "notch/BrandLogos.h"
+#include "ui/brand/BrandLogos.h"
 
 namespace ServerRowRules {
 
 bool isWebKind(ServerKind k) {
   return k == ServerKind::vite || k == ServerKind::expo || k == ServerKind::next || k == ServerKind::node ||
          k == ServerKind::python;
+}
+
+std::optional<QString> logoFor(ServerKind kind) {
+  if (kind == ServerKind::other) return std::nullopt;
+  return BrandLogos::byID(ServerKinds::rawValue(kind));
 }
 
 bool showsFolder(const DevServer &s) { return isWebKind(s.kind) && s.cwd && !s.cwd->isEmpty(); }
@@ -119,7 +124,7 @@ QVariantMap ServerRowFormat::row(const QVariant &server, bool conflicting, const
   const auto tunnel = optionalString(tunnelURL);
   const TunnelButton tb = tunnelButton(s, ngrokInstalled, launching, tunnel.has_value(), justCopied);
   const auto qr = qrChoice(s, tunnel, optionalString(lanURL));
-  const auto logo = BrandLogos::forKind(s.kind);
+  const auto logo = logoFor(s.kind);
   return {
       {"port", QStringLiteral(":") + QString::number(s.port)},
       {"kindLabel", u'[' + ServerKinds::label(s.kind).toLower() + u']'},

@@ -12,6 +12,9 @@
 // flags. Colours are palette field names.
 namespace ServerRowRules {
 bool isWebKind(ServerKind kind);
+// The brand mark of a kind (its raw value is the mark's id); absent for
+// `other`, which draws its fallback symbol.
+std::optional<QString> logoFor(ServerKind kind);
 bool showsFolder(const DevServer &s);
 // Tooltip of a folded row: "Vite · node", "PID 42", the folder.
 QString detailText(const DevServer &s);

@@ -7,7 +7,8 @@ import Orvane
 // listening server (scrolling from seven rows on), or an empty line.
 Column {
     id: tab
-    required property NotchViewModel model
+    required property PanelModel model
+    readonly property ServersStore servers: model.servers
     property real rowHeight: 48
     property real rowSpacing: 3
     property int maxRows: 6
@@ -16,14 +17,14 @@ Column {
 
     SectionHeader {
         width: tab.width
-        title: ServerRowFormat.headerTitle(tab.model.showAll)
+        title: ServerRowFormat.headerTitle(tab.servers.showAll)
         HoverPill {
             objectName: "showAllToggle"
-            tooltip: ServerRowFormat.toggleTooltip(tab.model.showAll, tab.model.allServers.length)
-            onClicked: tab.model.toggleShowAll()
+            tooltip: ServerRowFormat.toggleTooltip(tab.servers.showAll, tab.servers.allServers.length)
+            onClicked: tab.servers.toggleShowAll()
             Text {
-                text: ServerRowFormat.toggleText(tab.model.showAll)
-                color: tab.model.showAll ? ThemeStore.palette.amber : ThemeStore.palette.dim
+                text: ServerRowFormat.toggleText(tab.servers.showAll)
+                color: tab.servers.showAll ? ThemeStore.palette.amber : ThemeStore.palette.dim
                 font.family: Fonts.mono
                 font.pixelSize: 10
                 font.weight: Font.Medium
@@ -38,7 +39,7 @@ Column {
         spacing: 7
         SymbolIcon { symbol: "moon.zzz.fill"; color: ThemeStore.palette.comment; size: 12; anchors.verticalCenter: parent.verticalCenter }
         Text {
-            text: ServerRowFormat.emptyText(tab.model.showAll)
+            text: ServerRowFormat.emptyText(tab.servers.showAll)
             color: ThemeStore.palette.dim
             font.family: Fonts.family
             font.pixelSize: 12
@@ -56,7 +57,7 @@ Column {
             objectName: "serverList"
             readonly property bool scrolls: ServerRowFormat.listScrolls(count)
             anchors.fill: parent
-            model: tab.model.serverList
+            model: tab.servers.serverList
             spacing: tab.rowSpacing
             interactive: scrolls
             clip: true

@@ -1,7 +1,7 @@
 #include "claude/ClaudeTabRules.h"
-#include "core/NotchViewModel.h"
+#include "app/NotchViewModel.h"
 #include "core/SettingsStore.h"
-#include "notch/StatusBarModel.h"
+#include "shell/StatusBarModel.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 #include "ViewHarness.h"
 #include "ViewTree.h"
-#include "core/NotchViewModel.h"
+#include "app/NotchViewModel.h"
 #include "core/Palette.h"
 #include "core/ThemeStore.h"
 

@@ -1,5 +1,5 @@
 #include "claude/ClaudeUsageAPI.h"
-#include "core/NotchViewModel.h"
+#include "app/NotchViewModel.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "claude/ClaudeFolders.h"
 #include "claude/ClaudeUsageReader.h"
-#include "core/NotchViewModel.h"
+#include "app/NotchViewModel.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 // Times each flip of the island (expanded or collapsed) to the first frame
 // that window shows after it: what a person waits between the pointer
 // arriving and the panel appearing. Follows the windows across rebuilds.
-#include "notch/NotchHover.h"
-#include "notch/NotchWindowController.h"
-#include "notch/NotchWindowManager.h"
+#include "shell/NotchHover.h"
+#include "shell/NotchWindowController.h"
+#include "shell/NotchWindowManager.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

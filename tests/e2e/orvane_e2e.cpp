@@ -12,8 +12,8 @@
 #include "app/AppDelegate.h"
 #include "core/Executors.h"
 #include "core/Shell.h"
-#include "notch/NotchWindowController.h"
-#include "notch/NotchWindowManager.h"
+#include "shell/NotchWindowController.h"
+#include "shell/NotchWindowManager.h"
 #include "servers/PortScanner.h"
 #include "ViewTree.h"
 

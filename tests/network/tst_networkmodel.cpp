@@ -1,4 +1,4 @@
-#include "core/NotchViewModel.h"
+#include "app/NotchViewModel.h"
 
 #include "LoopbackHttpServer.h"
 

@@ -1,6 +1,6 @@
 #include "core/Palette.h"
 #include "network/NetworkTabRules.h"
-#include "notch/Symbols.h"
+#include "ui/Symbols.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

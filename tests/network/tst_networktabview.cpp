@@ -1,8 +1,8 @@
 #include "ViewHarness.h"
 #include "ViewTree.h"
-#include "core/NotchViewModel.h"
+#include "app/NotchViewModel.h"
 #include "core/ThemeStore.h"
-#include "network/Sparkline.h"
+#include "ui/Sparkline.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "notch/Symbols.h"
+#include "ui/Symbols.h"
 #include "servers/ServerRowRules.h"
 
 #include <QTest>

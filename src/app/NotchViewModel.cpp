@@ -1,0 +1,104 @@
+#include "app/NotchViewModel.h"
+
+#include "servers/KeepAwake.h"
+
+#include <qcoro/qcorofuture.h>
+
+namespace {
+constexpr qint64 kRefreshExpandedMs = 3'000;
+constexpr qint64 kRefreshCollapsedMs = 10'000;
+}  // namespace
+
+NotchViewModel::NotchViewModel(Deps deps, QObject *parent) : PanelModel(parent), m_deps(std::move(deps)) {
+  m_deps.tunnels.clock = m_deps.clock;
+  m_deps.network.clock = m_deps.clock;
+  m_deps.claude.clock = m_deps.clock;
+  m_serversStore = new ServersStore(m_deps.servers, this);
+  m_tunnelsStore = new TunnelsStore(m_deps.tunnels, this);
+  m_networkStore = new NetworkStore(m_deps.network, this);
+  m_claudeStore = new ClaudeStore(m_deps.claude, this);
+  m_focusStore = new FocusStore(this);
+  m_clipboard = new Clipboard(m_deps.setClipboardText, this);
+
+  // What the stores need from each other, handed over here.
+  m_serversStore->setLinks({.localIP = [this] { return m_networkStore->localIP(); },
+                            .refresh = [this] { return refresh(); }});
+  m_tunnelsStore->setLinks({.isExpanded = [this] { return isExpanded(); }});
+
+  connect(this, &PanelModel::keepAwakeManualChanged, this, &NotchViewModel::refreshKeepAwake);
+  connect(m_serversStore, &ServersStore::allServersChanged, this, &NotchViewModel::refreshKeepAwake);
+  refreshKeepAwake();
+}
+
+NotchViewModel::~NotchViewModel() { stop(); }
+
+void NotchViewModel::start() {
+  if (m_refreshTask) return;
+  // The loops hold the model through `this` only inside passes that the loop
+  // itself owns; the loop objects are children of the model and die with it.
+  m_refreshTask = PeriodicLoop::started(
+      [this] { return refresh(); }, [this] { return isExpanded() ? kRefreshExpandedMs : kRefreshCollapsedMs; },
+      this, m_deps.clock);
+  m_claudeStore->start();
+  m_networkStore->start();
+  m_tunnelsStore->start();
+  if (m_deps.observeWake) m_wakeObserver = m_deps.observeWake(this, [this] { onWake(); });
+}
+
+void NotchViewModel::stop() {
+  PeriodicLoop::end(m_refreshTask);
+  m_claudeStore->stop();
+  m_networkStore->stop();
+  m_tunnelsStore->stop();
+  if (m_wakeObserver) {
+    disconnect(m_wakeObserver);
+    m_wakeObserver = {};
+  }
+}
+
+void NotchViewModel::onWake() {
+  QCoro::connect(m_claudeStore->pollRealUsage(), this, [this] { Q_EMIT wakeHandled(); });
+}
+
+QCoro::Task<> NotchViewModel::refresh() {
+  QPointer<NotchViewModel> self(this);
+  const QList<DevServer> found = co_await m_serversStore->scan();
+  if (!self) co_return;
+  m_serversStore->setAllServers(found);
+  m_networkStore->readInterfaces();
+  m_serversStore->recordCPUHistory();
+  m_serversStore->recompute();
+  applyKeepAwake();
+  if (isLoading()) setIsLoading(false);
+}
+
+void NotchViewModel::applyKeepAwake() {
+  if (!m_deps.applyKeepAwake) return;
+  const KeepAwakeState state =
+      KeepAwake::evaluate(keepAwakeManual(), m_deps.keepAwakeAuto(), m_serversStore->allServers());
+  m_deps.applyKeepAwake(state.active, state.reason);
+}
+
+void NotchViewModel::refreshKeepAwake() {
+  const KeepAwakeState state =
+      KeepAwake::evaluate(keepAwakeManual(), m_deps.keepAwakeAuto(), m_serversStore->allServers());
+  showKeepAwake(state.active, state.reason);
+}
+
+void NotchViewModel::toggleKeepAwake() {
+  PanelModel::toggleKeepAwake();
+  applyKeepAwake();
+}
+
+void NotchViewModel::setExpanded(bool expanded) {
+  if (expanded == isExpanded()) return;
+  setIsExpandedField(expanded);
+  if (expanded) expansionPass();
+}
+
+QCoro::Task<> NotchViewModel::expansionPass() {
+  QPointer<NotchViewModel> self(this);
+  co_await refresh();
+  if (!self) co_return;
+  co_await m_tunnelsStore->scanTunnels();
+}

@@ -1,0 +1,48 @@
+#include "app/ProductionDeps.h"
+
+#include "claude/ClaudeCredentials.h"
+#include "claude/ClaudeFolders.h"
+#include "core/SettingsStore.h"
+#include "network/NetworkInfo.h"
+#include "platform/PowerManager.h"
+#include "platform/Workspace.h"
+#include "servers/PortScanner.h"
+#include "servers/ProcessManager.h"
+#include "tunnels/TunnelManager.h"
+#include "tunnels/TunnelScanner.h"
+
+#include <QDir>
+
+NotchViewModel::Deps productionDeps(Workspace *workspace) {
+  NotchViewModel::Deps d;
+  const auto openUrl = [workspace](const QUrl &url) { workspace->openUrl(url); };
+  const auto setClipboardText = [workspace](const QString &text) { workspace->setClipboardText(text); };
+
+  d.servers.scanPorts = [] { return PortScanner::scan(); };
+  d.servers.killProcess = [](qint32 pid) { return ProcessManager::kill(pid); };
+  d.servers.openUrl = openUrl;
+
+  d.network.interfaces = [] { return NetworkInfo::allInterfaces(); };
+  d.network.publicIPURL = QUrl(QStringLiteral("https://api.ipify.org"));
+  d.network.speedTestConfig.baseURL = QUrl(QStringLiteral("https://speed.cloudflare.com"));
+
+  d.tunnels.ngrokPath = [] { return TunnelManager::path(); };
+  d.tunnels.tunnelAgent = TunnelScanner::defaultAgent();
+  d.tunnels.killAllTunnels = [] { TunnelManager::killAll(); };
+  d.tunnels.setClipboardText = setClipboardText;
+  d.tunnels.openUrl = openUrl;
+
+  // Claude Code's own variables say where it keeps its login and transcripts;
+  // these are the only environment variables the program looks at.
+  d.claude.claudeFolders = ClaudeFolders::resolve(QDir::homePath(), qEnvironmentVariable("XDG_CONFIG_HOME"),
+                                                  qEnvironmentVariable("CLAUDE_CONFIG_DIR"));
+  d.claude.claudeCredentials = [folders = d.claude.claudeFolders] { return ClaudeCredentials::read(folders); };
+
+  d.observeWake = [workspace](QObject *context, std::function<void()> onWake) {
+    return QObject::connect(workspace, &Workspace::didWake, context, std::move(onWake));
+  };
+  d.applyKeepAwake = [](bool active, const QString &reason) { PowerManager::shared().apply(active, reason); };
+  d.keepAwakeAuto = [] { return SettingsStore::shared().keepAwakeAuto(); };
+  d.setClipboardText = setClipboardText;
+  return d;
+}

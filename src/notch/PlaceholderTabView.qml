@@ -1,8 +1,0 @@
-import QtQuick
-import Orvane
-
-// The content of a tab whose view has not been built yet.
-Item {
-    required property NotchViewModel model
-    implicitHeight: 40
-}

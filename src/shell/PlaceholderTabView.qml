@@ -1,0 +1,8 @@
+import QtQuick
+import Orvane
+
+// The content of a tab whose view has not been built yet.
+Item {
+    required property PanelModel model
+    implicitHeight: 40
+}

@@ -1,0 +1,25 @@
+#include "shell/TabRegistry.h"
+
+const QList<TabInfo> &TabRegistry::all() {
+  static const QList<TabInfo> tabs{
+      {PanelTab::servers, QStringLiteral("Servers"), QStringLiteral("server.rack"), QStringLiteral("ServersTabView.qml")},
+      {PanelTab::run, QStringLiteral("Run"), QStringLiteral("play.fill"), {}},
+      {PanelTab::network, QStringLiteral("Network"), QStringLiteral("wifi"), QStringLiteral("NetworkTabView.qml")},
+      {PanelTab::claude, QStringLiteral("Claude"), QStringLiteral("sparkles"), QStringLiteral("ClaudeTabView.qml")},
+      {PanelTab::git, QStringLiteral("Git"), QStringLiteral("arrow.triangle.branch"), {}},
+      {PanelTab::ssh, QStringLiteral("SSH"), QStringLiteral("terminal.fill"), {}},
+      {PanelTab::focus, QStringLiteral("Focus"), QStringLiteral("timer"), {}},
+  };
+  return tabs;
+}
+
+const TabInfo &TabRegistry::info(PanelTab tab) {
+  for (const TabInfo &t : all())
+    if (t.tab == tab) return t;
+  return all().first();  // unreachable: every tab has a row (a test holds it)
+}
+
+QUrl TabRegistry::viewSource(PanelTab tab) {
+  const QString &view = info(tab).view;
+  return QUrl(QStringLiteral("qrc:/Orvane/") + (view.isEmpty() ? QStringLiteral("PlaceholderTabView.qml") : view));
+}
