@@ -34,9 +34,9 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
 
-  NotchViewModel::Services services;
-  services.scanPorts = [] { return PortScanner::scan(); };
-  services.interfaces = [] { return NetworkInfo::allInterfaces(); };
+  NotchViewModel::Deps services;
+  services.servers.scanPorts = [] { return PortScanner::scan(); };
+  services.network.interfaces = [] { return NetworkInfo::allInterfaces(); };
   NotchViewModel model(services);
 
   auto onePass = [&] {
@@ -49,7 +49,7 @@ int main(int argc, char **argv) {
   const double pass = perRun(runs, onePass);
   const double spawn = perRun(runs, [] { Shell::run("/bin/true", {}); });
   std::printf("refresh pass     %8.2f ms CPU  (%d servers listening)\n", pass * 1e3,
-              int(model.allServers().size()));
+              int(model.servers()->allServers().size()));
   std::printf("spawn /bin/true  %8.2f ms CPU  (yardstick)\n", spawn * 1e3);
   std::printf("ratio            %8.1f x\n", pass / spawn);
   std::printf("RESULT refresh_ms=%.3f spawn_ms=%.3f ratio=%.2f\n", pass * 1e3, spawn * 1e3, pass / spawn);

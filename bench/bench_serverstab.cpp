@@ -52,9 +52,9 @@ int main(int argc, char **argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
 
   QList<DevServer> current = scan(30, 0);
-  NotchViewModel::Services services;
-  services.scanPorts = [&] { return QtFuture::makeReadyFuture(current); };
-  services.interfaces = [] { return QList<NetworkInterface>{{"eth0", "192.168.1.9"}}; };
+  NotchViewModel::Deps services;
+  services.servers.scanPorts = [&] { return QtFuture::makeReadyFuture(current); };
+  services.network.interfaces = [] { return QList<NetworkInterface>{{"eth0", "192.168.1.9"}}; };
   NotchViewModel model(services);
 
   QQmlEngine engine;
@@ -109,6 +109,6 @@ int main(int argc, char **argv) {
   std::printf("  redraw only (baseline)  %7.2f ms CPU per frame\n", redrawMs);
   std::printf("  ratio                   %7.2f x\n", updateMs / redrawMs);
   std::printf("RESULT serverstab_update_ms=%.3f unchanged_ms=%.3f redraw_ms=%.3f ratio=%.2f unchanged_ratio=%.2f rows=%d\n",
-              updateMs, unchangedMs, redrawMs, updateMs / redrawMs, unchangedMs / redrawMs, model.serverList()->count());
+              updateMs, unchangedMs, redrawMs, updateMs / redrawMs, unchangedMs / redrawMs, model.servers()->serverList()->count());
   return 0;
 }

@@ -31,21 +31,21 @@ qint64 peakKB() {
 }
 
 int child(QCoreApplication &app, bool run, const QUrl &url) {
-  NotchViewModel::Services services;
-  services.scanPorts = [] { return QtFuture::makeReadyFuture(QList<DevServer>{}); };
-  services.interfaces = [] { return QList<NetworkInterface>{}; };
-  services.speedTestConfig.baseURL = url;  // default sizes: 50,000,000 down, 20,000,000 up
+  NotchViewModel::Deps services;
+  services.servers.scanPorts = [] { return QtFuture::makeReadyFuture(QList<DevServer>{}); };
+  services.network.interfaces = [] { return QList<NetworkInterface>{}; };
+  services.network.speedTestConfig.baseURL = url;  // default sizes: 50,000,000 down, 20,000,000 up
   NotchViewModel model(services);
   if (!run) {
-    SpeedTest unused(services.speedTestConfig);
+    SpeedTest unused(services.network.speedTestConfig);
     QTimer::singleShot(300, &app, &QCoreApplication::quit);
     app.exec();
     std::printf("peak_kb=%lld\n", peakKB());
     return 0;
   }
-  QCoro::connect(model.runSpeedTest(), &app, [&] { app.quit(); });
+  QCoro::connect(model.network()->runSpeedTest(), &app, [&] { app.quit(); });
   app.exec();
-  const std::optional<SpeedTestResult> result = model.speedTest();
+  const std::optional<SpeedTestResult> result = model.network()->speedTest();
   if (!result || result->downloadMbps <= 0 || !result->uploadMbps) {
     std::printf("error=incomplete run (latency %s, down %s, up %s)\n",
                 result ? qPrintable(result->latencyText()) : "-",
@@ -55,7 +55,7 @@ int child(QCoreApplication &app, bool run, const QUrl &url) {
   }
   std::printf("peak_kb=%lld\nlatency_ms=%.2f\ndown_mbps=%.0f\nup_mbps=%.0f\nsamples=%lld/%lld\n", peakKB(),
               result->latencyMs, result->downloadMbps, *result->uploadMbps,
-              qint64(model.downloadSamples().size()), qint64(model.uploadSamples().size()));
+              qint64(model.network()->downloadSamples().size()), qint64(model.network()->uploadSamples().size()));
   return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "app/NotchViewModel.h"
+#include "servers/ProcessManager.h"
 
 #include <QAbstractItemModelTester>
 #include <QMetaProperty>
@@ -35,13 +36,13 @@ struct Fixture {
   QList<DevServer> scan;
   QList<NetworkInterface> interfaces;
   int scans = 0;
-  NotchViewModel::Services services() {
-    NotchViewModel::Services s;
-    s.scanPorts = [this] {
+  NotchViewModel::Deps services() {
+    NotchViewModel::Deps s;
+    s.servers.scanPorts = [this] {
       ++scans;
       return QtFuture::makeReadyFuture(scan);
     };
-    s.interfaces = [this] { return interfaces; };
+    s.network.interfaces = [this] { return interfaces; };
     s.observeWake = [this](QObject *ctx, std::function<void()> cb) {
       return QObject::connect(&waker, &Waker::woke, ctx, std::move(cb));
     };
@@ -63,12 +64,12 @@ class TestNotchViewModel : public QObject {
     Fixture f;
     NotchViewModel m(f.services());
     QVERIFY(m.isLoading());
-    QVERIFY(!m.showAll() && !m.isExpanded() && !m.keepAwakeManual());
-    QCOMPARE(m.focusWorkMinutes(), 50);
-    QCOMPARE(m.focusBreakMinutes(), 10);
-    QCOMPARE(m.historyLength(), 30);
-    QVERIFY(!m.localIP() && !m.publicIP());
-    QVERIFY(!m.hostname().isEmpty());
+    QVERIFY(!m.servers()->showAll() && !m.isExpanded() && !m.keepAwakeManual());
+    QCOMPARE(m.focus()->focusWorkMinutes(), 50);
+    QCOMPARE(m.focus()->focusBreakMinutes(), 10);
+    QCOMPARE(m.servers()->historyLength(), 30);
+    QVERIFY(!m.network()->localIP() && !m.network()->publicIP());
+    QVERIFY(!m.network()->hostname().isEmpty());
   }
 
   // The visible list drops kind `other` unless show-all; conflicts follow the
@@ -100,41 +101,41 @@ class TestNotchViewModel : public QObject {
     QFETCH(QList<int>, conflicts);
     Fixture f;
     NotchViewModel m(f.services());
-    m.setAllServers(all);
-    m.setShowAll(showAll);
-    m.recompute();
-    QCOMPARE(m.servers().size(), visible);
-    QCOMPARE(m.conflictingPorts(), PortSet(conflicts.begin(), conflicts.end()));
+    m.servers()->setAllServers(all);
+    m.servers()->setShowAll(showAll);
+    m.servers()->recompute();
+    QCOMPARE(m.servers()->servers().size(), visible);
+    QCOMPARE(m.servers()->conflictingPorts(), PortSet(conflicts.begin(), conflicts.end()));
   }
 
   void toggleShowAllRecomputesAtOnce() {
     Fixture f;
     NotchViewModel m(f.services());
-    m.setAllServers({server(1, 22, ServerKind::other), server(2, 3000)});
-    m.recompute();
-    QCOMPARE(m.servers().size(), 1);
-    m.toggleShowAll();
-    QCOMPARE(m.servers().size(), 2);
-    QCOMPARE(m.serverList()->count(), 2);
+    m.servers()->setAllServers({server(1, 22, ServerKind::other), server(2, 3000)});
+    m.servers()->recompute();
+    QCOMPARE(m.servers()->servers().size(), 1);
+    m.servers()->toggleShowAll();
+    QCOMPARE(m.servers()->servers().size(), 2);
+    QCOMPARE(m.servers()->serverList()->count(), 2);
   }
 
   void cpuHistory() {
     Fixture f;
     NotchViewModel m(f.services());
     // Missing CPU counts as 0; two records of one process add one sample.
-    m.setAllServers({server(7, 3000, ServerKind::node, std::nullopt), server(7, 3001)});
-    m.recordCPUHistory();
-    QCOMPARE(m.cpuHistory().value(7), QList<double>{0});
+    m.servers()->setAllServers({server(7, 3000, ServerKind::node, std::nullopt), server(7, 3001)});
+    m.servers()->recordCPUHistory();
+    QCOMPARE(m.servers()->cpuHistory().value(7), QList<double>{0});
     // The 31st pass keeps the last 30 samples.
-    m.setAllServers({server(7, 3000, ServerKind::node, 5.0)});
-    for (int i = 0; i < 30; ++i) m.recordCPUHistory();
-    QCOMPARE(m.cpuHistory().value(7).size(), 30);
-    QCOMPARE(m.cpuHistory().value(7).first(), 5.0);
+    m.servers()->setAllServers({server(7, 3000, ServerKind::node, 5.0)});
+    for (int i = 0; i < 30; ++i) m.servers()->recordCPUHistory();
+    QCOMPARE(m.servers()->cpuHistory().value(7).size(), 30);
+    QCOMPARE(m.servers()->cpuHistory().value(7).first(), 5.0);
     // A process that stops listening loses its history.
-    m.setAllServers({server(8, 4000)});
-    m.recordCPUHistory();
-    QVERIFY(!m.cpuHistory().contains(7));
-    QCOMPARE(m.cpuHistory().value(8).size(), 1);
+    m.servers()->setAllServers({server(8, 4000)});
+    m.servers()->recordCPUHistory();
+    QVERIFY(!m.servers()->cpuHistory().contains(7));
+    QCOMPARE(m.servers()->cpuHistory().value(8).size(), 1);
   }
 
   void refreshStoresScanAndAddress() {
@@ -144,14 +145,14 @@ class TestNotchViewModel : public QObject {
     NotchViewModel m(f.services());
     runPass(m);
     QVERIFY(!m.isLoading());
-    QCOMPARE(m.allServers(), f.scan);
-    QCOMPARE(*m.localIP(), QStringLiteral("192.168.1.20"));
-    QCOMPARE(*m.lanURL(f.scan.first()), QStringLiteral("http://192.168.1.20:5173"));
+    QCOMPARE(m.servers()->allServers(), f.scan);
+    QCOMPARE(*m.network()->localIP(), QStringLiteral("192.168.1.20"));
+    QCOMPARE(*m.servers()->lanURL(f.scan.first()), QStringLiteral("http://192.168.1.20:5173"));
     // No interfaces: no local address and no LAN URL.
     f.interfaces.clear();
     runPass(m);
-    QVERIFY(!m.localIP());
-    QVERIFY(!m.lanURL(f.scan.first()));
+    QVERIFY(!m.network()->localIP());
+    QVERIFY(!m.servers()->lanURL(f.scan.first()));
   }
 
   // A pass that finds the same as before notifies nobody.
@@ -160,15 +161,15 @@ class TestNotchViewModel : public QObject {
     f.scan = {server(1, 3000), server(2, 3000)};
     f.interfaces = {{"eth0", "10.0.0.2"}};
     NotchViewModel m(f.services());
-    QAbstractItemModelTester tester(m.serverList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(m.servers()->serverList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     runPass(m);
-    QSignalSpy servers(&m, &NotchViewModel::serversChanged);
-    QSignalSpy all(&m, &NotchViewModel::allServersChanged);
-    QSignalSpy conflicts(&m, &NotchViewModel::conflictingPortsChanged);
-    QSignalSpy ip(&m, &NotchViewModel::localIPChanged);
-    QSignalSpy ifaces(&m, &NotchViewModel::networkInterfacesChanged);
+    QSignalSpy servers(m.servers(), &ServersStore::serversChanged);
+    QSignalSpy all(m.servers(), &ServersStore::allServersChanged);
+    QSignalSpy conflicts(m.servers(), &ServersStore::conflictingPortsChanged);
+    QSignalSpy ip(m.network(), &NetworkStore::localIPChanged);
+    QSignalSpy ifaces(m.network(), &NetworkStore::networkInterfacesChanged);
     QSignalSpy loading(&m, &NotchViewModel::isLoadingChanged);
-    QSignalSpy rows(m.serverList(), &QAbstractItemModel::dataChanged);
+    QSignalSpy rows(m.servers()->serverList(), &QAbstractItemModel::dataChanged);
     // The CPU history grows by one sample each pass, by design.
     f.scan = {server(1, 3000, ServerKind::node, 1.0), server(2, 3000, ServerKind::node, 1.0)};
     runPass(m);
@@ -239,6 +240,31 @@ class TestNotchViewModel : public QObject {
       QCOMPARE(f.scans - before, 1);
   }
 
+  // A model built with no seams touches nothing of the machine: no scan, no
+  // interfaces, no ngrok, no public address, no login; and a stop leaves the
+  // process running.
+  void defaultDepsTouchNothing() {
+    QProcess child;
+    child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+    QVERIFY(child.waitForStarted());
+    NotchViewModel m({});
+    m.start();
+    QTRY_VERIFY(!m.isLoading());
+    QTRY_VERIFY(m.claude()->claudeError().has_value());  // "no login found"
+    QVERIFY(m.servers()->allServers().isEmpty());
+    QVERIFY(m.network()->networkInterfaces().isEmpty());
+    QVERIFY(!m.network()->publicIP());
+    QVERIFY(!m.tunnels()->ngrokInstalled());
+    bool done = false;
+    QCoro::connect(m.servers()->kill(server(qint32(child.processId()), 5173)), &m, [&] { done = true; });
+    QTRY_VERIFY(done);
+    QTest::qWait(200);
+    QCOMPARE(child.state(), QProcess::Running);
+    m.stop();
+    child.kill();
+    child.waitForFinished();
+  }
+
   // Stopping a server refreshes at once: its row is gone as soon as its
   // process is, without waiting for the loop's next pass.
   void stopRefreshesAtOnce() {
@@ -248,18 +274,20 @@ class TestNotchViewModel : public QObject {
     const auto pid = qint32(child.processId());
     Fixture f;
     f.scan = {server(pid, 5173), server(1, 8080)};
-    NotchViewModel m(f.services());
+    auto deps = f.services();
+    deps.servers.killProcess = [](qint32 pid) { return ProcessManager::kill(pid); };
+    NotchViewModel m(deps);
     m.start();  // the next loop pass is 10 s away
-    QTRY_COMPARE(m.serverCount(), 2);
+    QTRY_COMPARE(m.servers()->serverCount(), 2);
     const int before = f.scans;
     f.scan = {server(1, 8080)};  // what the next scan finds
     bool done = false;
-    QCoro::connect(m.kill(server(pid, 5173)), &m, [&] { done = true; });
+    QCoro::connect(m.servers()->kill(server(pid, 5173)), &m, [&] { done = true; });
     QTRY_VERIFY_WITH_TIMEOUT(done, 10'000);
     QTRY_COMPARE(child.state(), QProcess::NotRunning);
     QCOMPARE(f.scans, before + 1);
-    QCOMPARE(m.serverCount(), 1);
-    QCOMPARE(m.servers().first().port, 8080);
+    QCOMPARE(m.servers()->serverCount(), 1);
+    QCOMPARE(m.servers()->servers().first().port, 8080);
     m.stop();
   }
 
@@ -281,9 +309,9 @@ class TestNotchViewModel : public QObject {
     Fixture f;
     QList<QUrl> opened;
     auto services = f.services();
-    services.openUrl = [&](const QUrl &u) { opened.append(u); };
+    services.servers.openUrl = [&](const QUrl &u) { opened.append(u); };
     NotchViewModel m(services);
-    m.openInBrowser(port);
+    m.servers()->openInBrowser(port);
     QCOMPARE(opened, url.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(url)});
   }
 
@@ -298,14 +326,14 @@ class TestNotchViewModel : public QObject {
     m.setKeepAwakeManual(true);  // allow sleep -> manual
     QCOMPARE(active.count(), 1);
     QCOMPARE(reason.count(), 1);
-    m.setAllServers({server(10, 5173, ServerKind::vite)});
+    m.servers()->setAllServers({server(10, 5173, ServerKind::vite)});
     QCOMPARE(active.count(), 1);
     QCOMPARE(reason.count(), 1);
     m.setKeepAwakeManual(false);  // manual -> a dev server runs
     QCOMPARE(active.count(), 1);
     QCOMPARE(reason.count(), 2);
     QVERIFY(m.keepAwakeActive());
-    m.setAllServers({});
+    m.servers()->setAllServers({});
     QCOMPARE(active.count(), 2);
     QCOMPARE(reason.count(), 3);
     QVERIFY(!m.keepAwakeActive());

@@ -194,11 +194,11 @@ class TestClaudeTab : public QObject {
   void tabModelFollowsTheModel() {
     // No credentials service: a poll finds no login. The model's clock is
     // the one the tab's ages and countdowns are written against.
-    NotchViewModel::Services services;
-    services.wallClock = [] { return kNow; };
+    NotchViewModel::Deps services;
+    services.claude.wallClock = [] { return kNow; };
     NotchViewModel model(services);
     ClaudeTabModel tab;
-    tab.setModel(&model);
+    tab.setModel(model.claude());
     QCOMPARE(tab.waitingText(), QStringLiteral("Connect your Claude account."));
     QVERIFY(!tab.hasLocal());
     QVERIFY(tab.localCards().isEmpty());
@@ -206,15 +206,15 @@ class TestClaudeTab : public QObject {
 
     QSignalSpy changed(&tab, &ClaudeTabModel::changed);
     ClaudeRealUsage real = reading({"5h"});
-    model.setClaudeReal(real);
-    model.setClaudeReal(real);  // the same reading again: nothing to redraw
-    model.setClaudeError(QString("x"));
-    model.setIsRefreshingClaude(true);
-    model.setIsRefreshingClaude(false);
+    model.claude()->setClaudeReal(real);
+    model.claude()->setClaudeReal(real);  // the same reading again: nothing to redraw
+    model.claude()->setClaudeError(QString("x"));
+    model.claude()->setIsRefreshingClaude(true);
+    model.claude()->setIsRefreshingClaude(false);
     ClaudeLocalUsage usage{tokens(1'000'000, 0, 0, 7, 3), tokens(2'000'000, 0, 0, 0, 9)};
-    model.setClaudeUsage(usage);
-    model.setImplied5h(5'000'000.0);
-    model.setImplied7d(4'000'000.0);
+    model.claude()->setClaudeUsage(usage);
+    model.claude()->setImplied5h(5'000'000.0);
+    model.claude()->setImplied7d(4'000'000.0);
     QCOMPARE(changed.count(), 7);
 
     QVERIFY(tab.showsGauges());
@@ -231,8 +231,8 @@ class TestClaudeTab : public QObject {
     QCOMPARE(cards[1].toMap()["percentText"].toString(), QStringLiteral("~50%"));
     QCOMPARE(cards[1].toMap()["tokens"].toString(), QStringLiteral("2.0M"));
 
-    model.setClaudeError(std::nullopt);
-    model.setClaudeReal(std::nullopt);
+    model.claude()->setClaudeError(std::nullopt);
+    model.claude()->setClaudeReal(std::nullopt);
     tab.refresh();
     QTRY_COMPARE(tab.waitingText(), QStringLiteral("No encontré tu login de Claude Code."));
     QVERIFY(!tab.refreshing());
@@ -267,7 +267,7 @@ class TestClaudeTab : public QObject {
       ClaudeRealUsage r = reading(windows);
       // Thirty seconds past the minute, so the clock reads whole minutes however slow the test runs.
       if (r.fiveHour) r.fiveHour->resetsAt = QDateTime::currentDateTimeUtc().addSecs(90 * 60 + 30);
-      model.setClaudeReal(r);
+      model.claude()->setClaudeReal(r);
       QCOMPARE(changed.count(), 1);
     }
     const StatusBarRules::Inputs in = bar.inputs();
@@ -278,8 +278,8 @@ class TestClaudeTab : public QObject {
 
     // A poll that leaves the reading as it was still looks at the clock again.
     changed.clear();
-    model.setIsRefreshingClaude(true);
-    model.setIsRefreshingClaude(false);
+    model.claude()->setIsRefreshingClaude(true);
+    model.claude()->setIsRefreshingClaude(false);
     QCOMPARE(changed.count(), 2);
   }
 };

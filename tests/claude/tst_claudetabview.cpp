@@ -52,7 +52,7 @@ class TestClaudeTabView : public QObject {
 
   void init() {
     // No credentials service: a poll finds no login and says so.
-    m_model = std::make_unique<NotchViewModel>(NotchViewModel::Services{});
+    m_model = std::make_unique<NotchViewModel>(NotchViewModel::Deps{});
     m_view = std::make_unique<ViewHarness>();
     QVERIFY2(m_view->load("ClaudeTabView.qml", {{"model", QVariant::fromValue(m_model.get())}}, {510, 420}),
              qPrintable(m_view->problem()));
@@ -75,14 +75,14 @@ class TestClaudeTabView : public QObject {
 
   // The first poll, with no reading yet: the card and the button both say so.
   void whileTheFirstPollRuns() {
-    m_model->setClaudeError(QString("No pude leer el uso real."));
-    m_model->setIsRefreshingClaude(true);
+    m_model->claude()->setClaudeError(QString("No pude leer el uso real."));
+    m_model->claude()->setIsRefreshingClaude(true);
     QTRY_VERIFY(shown().contains("Reading your usage…"));
     const QStringList t = shown();
     QVERIFY(t.contains("…"));
     QVERIFY(!t.contains("refresh"));
     QVERIFY(!t.contains("No pude leer el uso real."));
-    m_model->setIsRefreshingClaude(false);
+    m_model->claude()->setIsRefreshingClaude(false);
     QTRY_VERIFY(shown().contains("No pude leer el uso real."));
   }
 
@@ -92,7 +92,7 @@ class TestClaudeTabView : public QObject {
     r.fiveHour = ClaudeLimitWindow{50, QDateTime::currentDateTimeUtc().addSecs(90 * 60 + 30)};
     r.sevenDay = ClaudeLimitWindow{120, std::nullopt};
     r.sevenDayOpus = ClaudeLimitWindow{10, std::nullopt};
-    m_model->setClaudeReal(r);
+    m_model->claude()->setClaudeReal(r);
     QTRY_COMPARE(visibleNamed(m_view->root(), "limitGauge").size(), 3);
     const QStringList t = shown();
     for (const char *text : {"just now", "5-hour window", "50%", "↻ resets in 1h 30m", "weekly (7 days)",
@@ -112,15 +112,15 @@ class TestClaudeTabView : public QObject {
     ClaudeRealUsage modelsOnly;
     modelsOnly.updatedAt = r.updatedAt;
     modelsOnly.sevenDayOpus = r.sevenDayOpus;
-    m_model->setClaudeReal(modelsOnly);
+    m_model->claude()->setClaudeReal(modelsOnly);
     QTRY_VERIFY(shown().contains("Connect your Claude account."));
     QVERIFY(visibleNamed(m_view->root(), "limitGauge").isEmpty());
   }
 
   void localCards() {
-    m_model->setClaudeUsage(ClaudeLocalUsage{tokens(600'000, 300'000, 100'000, 12'000, 42),
+    m_model->claude()->setClaudeUsage(ClaudeLocalUsage{tokens(600'000, 300'000, 100'000, 12'000, 42),
                                              tokens(3'000'000, 1'000'000, 500'000, 2'000'000, 310)});
-    m_model->setImplied5h(5'000'000.0);
+    m_model->claude()->setImplied5h(5'000'000.0);
     QTRY_VERIFY(shown().contains("1.0M"));
     const QStringList t = shown();
     for (const char *text :

@@ -110,30 +110,30 @@ struct Fixture {
       logins.append(t.isEmpty() ? std::nullopt : std::optional<ClaudeCreds>(ClaudeCreds{t, expiry}));
   }
 
-  NotchViewModel::Services services() {
-    NotchViewModel::Services s;
-    s.claudeCredentials = [this]() -> std::optional<ClaudeCreds> {
+  NotchViewModel::Deps services() {
+    NotchViewModel::Deps s;
+    s.claude.claudeCredentials = [this]() -> std::optional<ClaudeCreds> {
       QMutexLocker lock(&mutex);
       ++reads;
       if (logins.isEmpty()) return std::nullopt;
       return logins.size() == 1 ? logins.first() : logins.takeFirst();
     };
-    s.claudeApi.baseUrl = server.url();
-    s.claudeApi.requestTimeout = std::chrono::milliseconds(400);
-    s.claudeApi.resourceTimeout = std::chrono::milliseconds(800);
-    s.wallClock = [this] { return now; };
-    s.claudeFolders = {home.path() + QLatin1String("/.claude")};
-    s.scanPorts = [] { return QtFuture::makeReadyFuture(QList<DevServer>{}); };
-    s.interfaces = [] { return QList<NetworkInterface>{}; };
+    s.claude.claudeApi.baseUrl = server.url();
+    s.claude.claudeApi.requestTimeout = std::chrono::milliseconds(400);
+    s.claude.claudeApi.resourceTimeout = std::chrono::milliseconds(800);
+    s.claude.wallClock = [this] { return now; };
+    s.claude.claudeFolders = {home.path() + QLatin1String("/.claude")};
+    s.servers.scanPorts = [] { return QtFuture::makeReadyFuture(QList<DevServer>{}); };
+    s.network.interfaces = [] { return QList<NetworkInterface>{}; };
     return s;
   }
 };
 
 void runPoll(NotchViewModel &m) {
   bool done = false;
-  QCoro::connect(m.pollRealUsage(), &m, [&] { done = true; });
+  QCoro::connect(m.claude()->pollRealUsage(), &m, [&] { done = true; });
   QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
-  QVERIFY(!m.isRefreshingClaude());
+  QVERIFY(!m.claude()->isRefreshingClaude());
 }
 
 ClaudeFetchResult runFetch(ClaudeUsageAPI &api, const QString &token) {
@@ -292,8 +292,8 @@ class TestClaudeUsageAPI : public QObject {
     f.server.script = {ok(body)};
     NotchViewModel m(f.services());
     runPoll(m);
-    QCOMPARE(m.claudeReal().has_value(), read);
-    QCOMPARE(m.claudeError(), read ? std::nullopt : std::optional<QString>(QStringLiteral("No pude leer el uso real.")));
+    QCOMPARE(m.claude()->claudeReal().has_value(), read);
+    QCOMPARE(m.claude()->claudeError(), read ? std::nullopt : std::optional<QString>(QStringLiteral("No pude leer el uso real.")));
   }
 
   // One poll against the server: what the tab shows afterwards.
@@ -356,14 +356,14 @@ class TestClaudeUsageAPI : public QObject {
       old.updatedAt = kNow.addSecs(-600);
       old.sevenDay = ClaudeLimitWindow{55, std::nullopt};
       before = old;
-      m.setClaudeReal(old);
-      m.setClaudeError(QStringLiteral("older status"));
+      m.claude()->setClaudeReal(old);
+      m.claude()->setClaudeError(QStringLiteral("older status"));
     }
-    QSignalSpy busy(&m, &NotchViewModel::isRefreshingClaudeChanged);
+    QSignalSpy busy(m.claude(), &ClaudeStore::isRefreshingClaudeChanged);
     runPoll(m);
     QCOMPARE(busy.count(), 2);  // on, then off
-    QCOMPARE(m.claudeErrorValue(), error);
-    QCOMPARE(m.claudeReal(), stored.isEmpty() ? before : std::optional<ClaudeRealUsage>(reading(stored)));
+    QCOMPARE(m.claude()->claudeErrorValue(), error);
+    QCOMPARE(m.claude()->claudeReal(), stored.isEmpty() ? before : std::optional<ClaudeRealUsage>(reading(stored)));
     QCOMPARE(f.server.tokens(), sent);
   }
 
@@ -394,7 +394,7 @@ class TestClaudeUsageAPI : public QObject {
     // Every request carries the login, not only the first: the cached token
     // must survive being handed out.
     QCOMPARE(f.server.tokens(), QStringList(3, QStringLiteral("tok")));
-    QCOMPARE(m.claudeTokenExpiryValue(),
+    QCOMPARE(m.claude()->claudeTokenExpiryValue(),
              expiresInSeconds.isValid() ? QVariant(kNow.addSecs(expiresInSeconds.toInt())) : QVariant());
   }
 
@@ -405,12 +405,12 @@ class TestClaudeUsageAPI : public QObject {
     f.server.script = {Reply{200, kFiveHourBody, 300}};
     NotchViewModel m(f.services());
     int finished = 0;
-    for (int i = 0; i < 3; ++i) QCoro::connect(m.pollRealUsage(), &m, [&] { ++finished; });
-    QVERIFY(m.isRefreshingClaude());
+    for (int i = 0; i < 3; ++i) QCoro::connect(m.claude()->pollRealUsage(), &m, [&] { ++finished; });
+    QVERIFY(m.claude()->isRefreshingClaude());
     QTRY_COMPARE(finished, 3);
-    QTRY_VERIFY(!m.isRefreshingClaude());
+    QTRY_VERIFY(!m.claude()->isRefreshingClaude());
     QCOMPARE(f.server.requests(), 1);
-    QVERIFY(m.claudeReal());
+    QVERIFY(m.claude()->claudeReal());
     runPoll(m);  // the flag is free again
     QCOMPARE(f.server.requests(), 2);
   }
@@ -435,7 +435,7 @@ class TestClaudeUsageAPI : public QObject {
       NotchViewModel m(f.services());
       qDebug("capture check");
       for (int i = 0; i < 3; ++i) runPoll(m);
-      QVERIFY(m.claudeReal());
+      QVERIFY(m.claude()->claudeReal());
       QCOMPARE(f.server.requests(), 4);  // the server did get the token
       QVERIFY(f.server.tokens().contains(canary));
       for (int i = 0; i < m.metaObject()->propertyCount(); ++i) {
@@ -479,20 +479,20 @@ class TestClaudeUsageAPI : public QObject {
     auto services = f.services();
     services.clock = [] { return BootTimer::bootNowNs() - 59500000000LL; };
     NotchViewModel m(services);
-    m.startClaudeLoops();
-    QTRY_VERIFY(m.claudeUsage());
+    m.claude()->start();
+    QTRY_VERIFY(m.claude()->claudeUsage());
     QTRY_COMPARE(f.server.requests(), 1);
-    QTRY_VERIFY(!m.isRefreshingClaude());
-    QCOMPARE(m.claudeUsage()->last5h.messageCount, qint64(1));
+    QTRY_VERIFY(!m.claude()->isRefreshingClaude());
+    QCOMPARE(m.claude()->claudeUsage()->last5h.messageCount, qint64(1));
     transcript.write(line);
     transcript.flush();
     QTest::qWait(250);
     QCOMPARE(f.server.requests(), 1);  // the pause is longer than 59.5 s + 250 ms
     QTRY_COMPARE_WITH_TIMEOUT(f.server.requests(), 2, 5000);
     QCOMPARE(f.server.tokens(), QStringList(2, QStringLiteral("tok")));  // the timer's poll too
-    QCOMPARE(m.claudeUsage()->last5h.messageCount, qint64(1));  // 600 s not over
-    m.stopClaudeLoops();
-    QTRY_VERIFY(!m.isRefreshingClaude());
+    QCOMPARE(m.claude()->claudeUsage()->last5h.messageCount, qint64(1));  // 600 s not over
+    m.claude()->stop();
+    QTRY_VERIFY(!m.claude()->isRefreshingClaude());
     const int after = f.server.requests();
     QTest::qWait(1000);
     QCOMPARE(f.server.requests(), after);
@@ -513,14 +513,14 @@ class TestClaudeUsageAPI : public QObject {
     m.start();
     QVERIFY(wake);
     QTest::qWait(100);
-    QTRY_VERIFY(!m.isRefreshingClaude());  // a first poll of start() may run
+    QTRY_VERIFY(!m.claude()->isRefreshingClaude());  // a first poll of start() may run
     const int before = f.server.requests();
     wake();
     QTRY_COMPARE(f.server.requests(), before + 1);
-    QTRY_VERIFY(!m.isRefreshingClaude());
+    QTRY_VERIFY(!m.claude()->isRefreshingClaude());
     wake();
     QTRY_COMPARE(f.server.requests(), before + 2);
-    QTRY_VERIFY(!m.isRefreshingClaude());
+    QTRY_VERIFY(!m.claude()->isRefreshingClaude());
     QCOMPARE(f.server.tokens(), QStringList(before + 2, QStringLiteral("tok")));
     m.stop();
   }

@@ -510,32 +510,32 @@ class TestClaudeUsageReader : public QObject {
     QFETCH(qint64, localTokens);
     QFETCH(QVariant, implied);
     QFETCH(QVariant, pct);
-    NotchViewModel::Services services;
+    NotchViewModel::Deps services;
     NotchViewModel m(services);
     ClaudeLocalUsage local;
     local.last5h =
         window(1, localTokens / 2, localTokens / 4, localTokens - localTokens / 2 - localTokens / 4,
                999999999);  // cache reads take no part
     local.last7d = local.last5h;
-    m.setClaudeUsage(local);
-    m.calibrateLocalLimits();  // no server reading yet: nothing
-    QVERIFY(!m.implied5h());
+    m.claude()->setClaudeUsage(local);
+    m.claude()->calibrateLocalLimits();  // no server reading yet: nothing
+    QVERIFY(!m.claude()->implied5h());
     ClaudeRealUsage real;
     real.fiveHour = ClaudeLimitWindow{serverPct, std::nullopt};
-    m.setClaudeReal(real);
-    m.calibrateLocalLimits();
-    QCOMPARE(m.implied5hValue(), implied);
-    QVERIFY(!m.implied7d());  // no seven-day window in the reading
-    QCOMPARE(m.localPct5h() ? QVariant(*m.localPct5h()) : QVariant(), pct);
+    m.claude()->setClaudeReal(real);
+    m.claude()->calibrateLocalLimits();
+    QCOMPARE(m.claude()->implied5hValue(), implied);
+    QVERIFY(!m.claude()->implied7d());  // no seven-day window in the reading
+    QCOMPARE(m.claude()->localPct5h() ? QVariant(*m.claude()->localPct5h()) : QVariant(), pct);
     if (!implied.isValid()) return;
     // Calibrated once for the life of the model; the estimate follows the sums.
     real.fiveHour->usedPercentage = 80;
-    m.setClaudeReal(real);
-    m.calibrateLocalLimits();
-    QCOMPARE(m.implied5hValue(), implied);
+    m.claude()->setClaudeReal(real);
+    m.claude()->calibrateLocalLimits();
+    QCOMPARE(m.claude()->implied5hValue(), implied);
     local.last5h.inputTokens += 1000000;
-    m.setClaudeUsage(local);
-    QCOMPARE(*m.localPct5h(), 40.0);
+    m.claude()->setClaudeUsage(local);
+    QCOMPARE(*m.claude()->localPct5h(), 40.0);
   }
 };
 

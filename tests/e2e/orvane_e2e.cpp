@@ -43,19 +43,19 @@ int main(int argc, char *argv[]) {
 
   // Tests never reach beyond loopback: the public-address and speed-test
   // endpoints stay empty unless a test points them at a local server.
-  AppDelegate delegate([](NotchViewModel::Services &s) {
-    s.publicIPURL = QUrl::fromUserInput(qEnvironmentVariable("ORVANE_E2E_PUBLICIP_URL"));
-    s.speedTestConfig.baseURL = QUrl::fromUserInput(qEnvironmentVariable("ORVANE_E2E_SPEEDTEST_URL"));
+  AppDelegate delegate([](NotchViewModel::Deps &s) {
+    s.network.publicIPURL = QUrl::fromUserInput(qEnvironmentVariable("ORVANE_E2E_PUBLICIP_URL"));
+    s.network.speedTestConfig.baseURL = QUrl::fromUserInput(qEnvironmentVariable("ORVANE_E2E_SPEEDTEST_URL"));
     // The Claude usage endpoint. Unset, the login is not read at all, so no
     // token (not even one from the desktop's keyring) is ever sent anywhere.
     if (const QString claudeApi = qEnvironmentVariable("ORVANE_E2E_CLAUDE_API"); !claudeApi.isEmpty())
-      s.claudeApi.baseUrl = QUrl(claudeApi);
+      s.claude.claudeApi.baseUrl = QUrl(claudeApi);
     else
-      s.claudeCredentials = {};
+      s.claude.claudeCredentials = {};
     // The lsof way of finding ports, with lsof replaced by the given stand-in
     // (a fault test makes it hang).
     if (const QString lsof = qEnvironmentVariable("ORVANE_E2E_LSOF"); !lsof.isEmpty()) {
-      s.scanPorts = [lsof] {
+      s.servers.scanPorts = [lsof] {
         return QtConcurrent::run(&Executors::scans(), [lsof] {
           return PortScanner::scanSync([lsof](const QString &exe, const QStringList &args) {
             return Shell::run(exe == PortScanner::lsofPath() ? lsof : exe, args);

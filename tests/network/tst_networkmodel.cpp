@@ -8,12 +8,12 @@
 
 namespace {
 
-NotchViewModel::Services services(const QUrl &publicIP, const SpeedTestConfig &speed = {}) {
-  NotchViewModel::Services s;
-  s.scanPorts = [] { return QtFuture::makeReadyFuture(QList<DevServer>{}); };
-  s.interfaces = [] { return QList<NetworkInterface>{}; };
-  s.publicIPURL = publicIP;
-  s.speedTestConfig = speed;
+NotchViewModel::Deps services(const QUrl &publicIP, const SpeedTestConfig &speed = {}) {
+  NotchViewModel::Deps s;
+  s.servers.scanPorts = [] { return QtFuture::makeReadyFuture(QList<DevServer>{}); };
+  s.network.interfaces = [] { return QList<NetworkInterface>{}; };
+  s.network.publicIPURL = publicIP;
+  s.network.speedTestConfig = speed;
   return s;
 }
 
@@ -77,13 +77,13 @@ class TestNetworkModel : public QObject {
     server.answer = [&](const LoopbackHttpServer::Request &) { return text(status, body); };
     QVERIFY(server.listen());
     NotchViewModel model(services(server.url()));
-    model.setPublicIP(kEarlier);
-    QSignalSpy busy(&model, &NotchViewModel::isFetchingPublicIPChanged);
+    model.network()->setPublicIP(kEarlier);
+    QSignalSpy busy(model.network(), &NetworkStore::isFetchingPublicIPChanged);
 
-    await(model.fetchPublicIP(), model);
-    QCOMPARE(model.publicIP(), std::optional<QString>(expected));
+    await(model.network()->fetchPublicIP(), model);
+    QCOMPARE(model.network()->publicIP(), std::optional<QString>(expected));
     QCOMPARE(busy.count(), 2);  // set for the request, cleared after
-    QVERIFY(!model.isFetchingPublicIP());
+    QVERIFY(!model.network()->isFetchingPublicIP());
     QCOMPARE(server.requests.size(), 1);
     QCOMPARE(server.requests.first().method, QByteArray("GET"));
     QCOMPARE(server.requests.first().path, QByteArray("/"));
@@ -92,10 +92,10 @@ class TestNetworkModel : public QObject {
   // Offline: the last address stays and the next fetch may start.
   void fetchPublicIPRefused() {
     NotchViewModel model(services(LoopbackHttpServer::refusingUrl()));
-    model.setPublicIP(kEarlier);
-    await(model.fetchPublicIP(), model);
-    QCOMPARE(model.publicIP(), std::optional<QString>(kEarlier));
-    QVERIFY(!model.isFetchingPublicIP());
+    model.network()->setPublicIP(kEarlier);
+    await(model.network()->fetchPublicIP(), model);
+    QCOMPARE(model.network()->publicIP(), std::optional<QString>(kEarlier));
+    QVERIFY(!model.network()->isFetchingPublicIP());
   }
 
   // A second call while one runs returns at once without a request; once the
@@ -109,17 +109,17 @@ class TestNetworkModel : public QObject {
     QVERIFY(server.listen());
     NotchViewModel model(services(server.url()));
 
-    QCoro::Task<> first = model.fetchPublicIP();
-    QVERIFY(model.isFetchingPublicIP());
-    QCoro::Task<> second = model.fetchPublicIP();
+    QCoro::Task<> first = model.network()->fetchPublicIP();
+    QVERIFY(model.network()->isFetchingPublicIP());
+    QCoro::Task<> second = model.network()->fetchPublicIP();
     QVERIFY(second.isReady());
     await(std::move(first), model);
     QCOMPARE(server.requests.size(), 1);
-    QCOMPARE(model.publicIP(), std::optional<QString>("198.51.100.7"));
+    QCOMPARE(model.network()->publicIP(), std::optional<QString>("198.51.100.7"));
 
-    await(model.fetchPublicIP(), model);
+    await(model.network()->fetchPublicIP(), model);
     QCOMPARE(server.requests.size(), 2);
-    QCOMPARE(model.publicIP(), std::optional<QString>("198.51.100.8"));
+    QCOMPARE(model.network()->publicIP(), std::optional<QString>("198.51.100.8"));
   }
 
   // A run as the tab sees it: it starts at phase ping with nothing measured,
@@ -138,14 +138,14 @@ class TestNetworkModel : public QObject {
     NotchViewModel model(services(QUrl(), config));
 
     QList<SpeedProgress> live;
-    connect(&model, &NotchViewModel::liveSpeedChanged, &model, [&] { live.append(*model.liveSpeed()); });
-    QCoro::Task<> run = model.runSpeedTest();
-    QVERIFY(model.isRunningSpeedTest());
-    QCOMPARE(model.liveSpeed(), std::optional<SpeedProgress>(SpeedProgress{}));
-    QVERIFY(model.runSpeedTest().isReady());
+    connect(model.network(), &NetworkStore::liveSpeedChanged, &model, [&] { live.append(*model.network()->liveSpeed()); });
+    QCoro::Task<> run = model.network()->runSpeedTest();
+    QVERIFY(model.network()->isRunningSpeedTest());
+    QCOMPARE(model.network()->liveSpeed(), std::optional<SpeedProgress>(SpeedProgress{}));
+    QVERIFY(model.network()->runSpeedTest().isReady());
     await(std::move(run), model);
 
-    QVERIFY(!model.isRunningSpeedTest());
+    QVERIFY(!model.network()->isRunningSpeedTest());
     const auto downloads = std::count_if(server.requests.begin(), server.requests.end(), [](const auto &r) {
       return r.path == "/__down" && r.query.queryItemValue("bytes") != "0";
     });
@@ -160,29 +160,29 @@ class TestNetworkModel : public QObject {
     }
     QCOMPARE(live.first().phase, SpeedPhase::ping);
     QCOMPARE(live.last().phase, SpeedPhase::done);
-    QCOMPARE(model.liveSpeed()->phase, SpeedPhase::done);
+    QCOMPARE(model.network()->liveSpeed()->phase, SpeedPhase::done);
     QVERIFY(!downloadRates.isEmpty() && !uploadRates.isEmpty());
-    QCOMPARE(model.downloadSamples(), downloadRates);
-    QCOMPARE(model.uploadSamples(), uploadRates);
-    const SpeedProgress last = *model.liveSpeed();
-    QCOMPARE(model.speedTest(), std::optional<SpeedTestResult>(SpeedTestResult::from(last)));
-    QVERIFY(model.speedTest()->latencyMs > 0 && model.speedTest()->downloadMbps > 0 &&
-            model.speedTest()->uploadMbps);
+    QCOMPARE(model.network()->downloadSamples(), downloadRates);
+    QCOMPARE(model.network()->uploadSamples(), uploadRates);
+    const SpeedProgress last = *model.network()->liveSpeed();
+    QCOMPARE(model.network()->speedTest(), std::optional<SpeedTestResult>(SpeedTestResult::from(last)));
+    QVERIFY(model.network()->speedTest()->latencyMs > 0 && model.network()->speedTest()->downloadMbps > 0 &&
+            model.network()->speedTest()->uploadMbps);
 
     // The next run clears the samples as it starts; the last result stays
     // until that run ends.
-    QCoro::Task<> again = model.runSpeedTest();
-    QVERIFY(model.downloadSamples().isEmpty() && model.uploadSamples().isEmpty());
-    QVERIFY(model.speedTest());
+    QCoro::Task<> again = model.network()->runSpeedTest();
+    QVERIFY(model.network()->downloadSamples().isEmpty() && model.network()->uploadSamples().isEmpty());
+    QVERIFY(model.network()->speedTest());
     live.clear();
     await(std::move(again), model);
     // ...and then holds that run's figures, with its own samples.
-    QVERIFY(!model.isRunningSpeedTest());
+    QVERIFY(!model.network()->isRunningSpeedTest());
     QCOMPARE(live.last().phase, SpeedPhase::done);
-    QVERIFY(*model.liveSpeed() != last);  // measured again: timings never repeat exactly
-    QCOMPARE(model.speedTest(), std::optional<SpeedTestResult>(SpeedTestResult::from(*model.liveSpeed())));
-    QVERIFY(model.speedTest()->downloadMbps > 0 && model.speedTest()->uploadMbps);
-    QVERIFY(!model.downloadSamples().isEmpty() && !model.uploadSamples().isEmpty());
+    QVERIFY(*model.network()->liveSpeed() != last);  // measured again: timings never repeat exactly
+    QCOMPARE(model.network()->speedTest(), std::optional<SpeedTestResult>(SpeedTestResult::from(*model.network()->liveSpeed())));
+    QVERIFY(model.network()->speedTest()->downloadMbps > 0 && model.network()->speedTest()->uploadMbps);
+    QVERIFY(!model.network()->downloadSamples().isEmpty() && !model.network()->uploadSamples().isEmpty());
     QCOMPARE(std::count_if(server.requests.begin(), server.requests.end(),
                            [](const auto &r) { return r.path == "/__down" && r.query.queryItemValue("bytes") != "0"; }),
              2);
@@ -204,9 +204,9 @@ class TestNetworkModel : public QObject {
     QFETCH(bool, opens);
     QList<QUrl> opened;
     auto s = services(QUrl());
-    s.openUrl = [&](const QUrl &u) { opened.append(u); };
+    s.tunnels.openUrl = [&](const QUrl &u) { opened.append(u); };
     NotchViewModel model(s);
-    model.openTunnel(url);
+    model.tunnels()->openTunnel(url);
     QCOMPARE(opened, opens ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
   }
 
@@ -215,11 +215,11 @@ class TestNetworkModel : public QObject {
     SpeedTestConfig config;
     config.baseURL = LoopbackHttpServer::refusingUrl();
     NotchViewModel model(services(QUrl(), config));
-    await(model.runSpeedTest(), model);
-    QCOMPARE(model.speedTest(), std::optional<SpeedTestResult>(SpeedTestResult{0, 0, std::nullopt}));
-    QCOMPARE(model.liveSpeed()->phase, SpeedPhase::done);
-    QVERIFY(model.downloadSamples().isEmpty() && model.uploadSamples().isEmpty());
-    QVERIFY(!model.isRunningSpeedTest());
+    await(model.network()->runSpeedTest(), model);
+    QCOMPARE(model.network()->speedTest(), std::optional<SpeedTestResult>(SpeedTestResult{0, 0, std::nullopt}));
+    QCOMPARE(model.network()->liveSpeed()->phase, SpeedPhase::done);
+    QVERIFY(model.network()->downloadSamples().isEmpty() && model.network()->uploadSamples().isEmpty());
+    QVERIFY(!model.network()->isRunningSpeedTest());
   }
 
   // The model goes away in the middle of a run: the run stops touching it,
@@ -234,7 +234,7 @@ class TestNetworkModel : public QObject {
     auto model = std::make_unique<NotchViewModel>(services(QUrl(), config));
     bool ended = false;
     QObject context;
-    QCoro::connect(model->runSpeedTest(), &context, [&] { ended = true; });
+    QCoro::connect(model->network()->runSpeedTest(), &context, [&] { ended = true; });
     QTRY_VERIFY(server.streamed.size() == 1 && server.streamed.first().firstWriteNs > 0);
     model.reset();
     QTRY_VERIFY_WITH_TIMEOUT(ended, 10'000);

@@ -111,8 +111,8 @@ class TestNetworkTabView : public QObject {
     // No endpoints: a run of the speed test fails every step without a request.
     // Opens and copies go through the model's desktop seams, wired here as in
     // the program (the clipboard) or written down (opens).
-    NotchViewModel::Services services;
-    services.openUrl = [this](const QUrl &url) { m_opened << url; };
+    NotchViewModel::Deps services;
+    services.tunnels.openUrl = [this](const QUrl &url) { m_opened << url; };
     services.setClipboardText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
     m_model = std::make_unique<NotchViewModel>(services);
     m_opened.clear();
@@ -145,15 +145,15 @@ class TestNetworkTabView : public QObject {
     QVERIFY(t.indexOf("public ip unavailable") < t.indexOf("host"));
     QVERIFY(t.indexOf("host") < t.indexOf("SPEED TEST"));
 
-    m_model->setIsFetchingPublicIP(true);
+    m_model->network()->setIsFetchingPublicIP(true);
     QTRY_VERIFY(shown().contains("fetching public ip…"));
     QVERIFY(only(root(), "publicSpinner"));
   }
 
   // The first interface on the local card, the others listed at the bottom.
   void addresses() {
-    m_model->setNetworkInterfaces({{"en0", "192.168.1.9"}, {"en1", "10.0.0.4"}, {"utun3", "100.64.0.2"}});
-    m_model->setPublicIP(QString("203.0.113.7"));
+    m_model->network()->setNetworkInterfaces({{"en0", "192.168.1.9"}, {"en1", "10.0.0.4"}, {"utun3", "100.64.0.2"}});
+    m_model->network()->setPublicIP(QString("203.0.113.7"));
     QTRY_VERIFY(shown().contains("local ip · en0"));
     const QStringList t = shown();
     const QStringList absent = missing(t, {"192.168.1.9", "public ip", "203.0.113.7", "INTERFACES", "en1",
@@ -166,7 +166,7 @@ class TestNetworkTabView : public QObject {
     QCOMPARE(copyState("localCard"), QStringLiteral("copy"));
 
     // Linux names longer than the column's 44 are not cut off.
-    m_model->setNetworkInterfaces(
+    m_model->network()->setNetworkInterfaces(
         {{"en0", "192.168.1.9"}, {"docker0", "172.17.0.1"}, {"br-1a2b3c4d5e6f", "172.18.0.1"}});
     QTRY_VERIFY(shown().contains("br-1a2b3c4d5e6f"));
     const auto names = visibleNamed(root(), "interfaceName");
@@ -176,7 +176,7 @@ class TestNetworkTabView : public QObject {
     QCOMPARE(names[0]->width(), names[1]->width());
 
     // One interface: no section.
-    m_model->setNetworkInterfaces({{"en0", "192.168.1.9"}});
+    m_model->network()->setNetworkInterfaces({{"en0", "192.168.1.9"}});
     QTRY_VERIFY(!shown().contains("INTERFACES"));
     QCOMPARE(visibleNamed(root(), "interfaceRow").size(), 0);
   }
@@ -184,8 +184,8 @@ class TestNetworkTabView : public QObject {
   // A later copy takes the "copied" mark over at once and keeps it for its
   // own 1.2 s; the clipboard holds the text copied last.
   void onlyOneButtonShowsCopied() {
-    m_model->setNetworkInterfaces({{"en0", "192.168.1.9"}});
-    m_model->setPublicIP(QString("203.0.113.7"));
+    m_model->network()->setNetworkInterfaces({{"en0", "192.168.1.9"}});
+    m_model->network()->setPublicIP(QString("203.0.113.7"));
     QTRY_VERIFY(only(root(), "publicCard"));
 
     click(only(only(root(), "localCard"), "copyButton"));
@@ -209,7 +209,7 @@ class TestNetworkTabView : public QObject {
   // A tunnel card: the QR code and copy of the full URL, the address shown
   // without its scheme, the open button handing only web addresses on.
   void tunnels() {
-    m_model->setTunnels({tunnel("https://a1b2.ngrok-free.app", "http://localhost:3000"),
+    m_model->tunnels()->setTunnels({tunnel("https://a1b2.ngrok-free.app", "http://localhost:3000"),
                          tunnel("tcp://0.tcp.ngrok.io:12345", "3000")});
     QTRY_COMPARE(visibleNamed(root(), "tunnelCard").size(), 2);
     const QStringList t = shown();
@@ -234,7 +234,7 @@ class TestNetworkTabView : public QObject {
     QCOMPARE(m_opened[0], QUrl("https://a1b2.ngrok-free.app"));
 
     // A public URL that cannot be encoded leaves the card without its code.
-    m_model->setTunnels({tunnel("https://" + QString(3000, u'a') + ".ngrok.app", "http://localhost:3000")});
+    m_model->tunnels()->setTunnels({tunnel("https://" + QString(3000, u'a') + ".ngrok.app", "http://localhost:3000")});
     QTRY_COMPARE(visibleNamed(root(), "tunnelCard").size(), 1);
     QVERIFY(!only(visibleNamed(root(), "tunnelCard")[0], "tunnelQR"));
   }
@@ -242,15 +242,15 @@ class TestNetworkTabView : public QObject {
   // The figures while a test runs and after it, with the graph of each stage.
   void speedTestStates() {
     const Palette palette = ThemeStore::shared().palette();
-    m_model->setSpeedTest(SpeedTestResult{18, 250.2, 40.4});
+    m_model->network()->setSpeedTest(SpeedTestResult{18, 250.2, 40.4});
     QTRY_COMPARE(figures(), (QStringList{"250", "40", "18"}));
     QVERIFY(!shown().contains("measure your connection ↑"));
 
     // A run starts: the previous result gives way to three dashes at once,
     // the latency enlarged, the button busy.
-    m_model->setIsRunningSpeedTest(true);
-    m_model->setLiveSpeed(SpeedProgress{});
-    m_model->setDownloadSamples({});
+    m_model->network()->setIsRunningSpeedTest(true);
+    m_model->network()->setLiveSpeed(SpeedProgress{});
+    m_model->network()->setDownloadSamples({});
     QTRY_COMPARE(figures(), (QStringList{"—", "—", "—"}));
     QVERIFY(shown().contains("testing…"));
     QVERIFY(only(root(), "runSpinner"));
@@ -260,20 +260,20 @@ class TestNetworkTabView : public QObject {
     QVERIFY(!only(root(), "liveGraph"));
 
     // Downloading: 93.5 reads 94; the curve appears with the second sample.
-    m_model->setLiveSpeed(progress(SpeedPhase::download, 24.6, 93.5, std::nullopt));
-    m_model->setDownloadSamples({40});
+    m_model->network()->setLiveSpeed(progress(SpeedPhase::download, 24.6, 93.5, std::nullopt));
+    m_model->network()->setDownloadSamples({40});
     QTRY_COMPARE(figures(), (QStringList{"94", "—", "25"}));
     QTRY_COMPARE(only(root(), "downloadMetric")->scale(), 1.06);
     QVERIFY(!only(root(), "liveGraph"));
-    m_model->setDownloadSamples({40, 93.5});
+    m_model->network()->setDownloadSamples({40, 93.5});
     QTRY_VERIFY(only(root(), "liveGraph"));
     QCOMPARE(only(root(), "liveGraph")->property("color").value<QColor>(), palette.green());
 
     // Done, with a single upload sample: both legend entries, one curve drawn.
-    m_model->setLiveSpeed(progress(SpeedPhase::done, 24.6, 93.5, std::nullopt));
-    m_model->setUploadSamples({9});
-    m_model->setSpeedTest(SpeedTestResult::from(*m_model->liveSpeed()));
-    m_model->setIsRunningSpeedTest(false);
+    m_model->network()->setLiveSpeed(progress(SpeedPhase::done, 24.6, 93.5, std::nullopt));
+    m_model->network()->setUploadSamples({9});
+    m_model->network()->setSpeedTest(SpeedTestResult::from(*m_model->network()->liveSpeed()));
+    m_model->network()->setIsRunningSpeedTest(false);
     QTRY_VERIFY(only(root(), "resultGraph"));
     QCOMPARE(figures(), (QStringList{"94", "—", "25"}));
     QVERIFY(!only(root(), "liveGraph"));
@@ -296,10 +296,10 @@ class TestNetworkTabView : public QObject {
   // every step, and nothing it did not measure reads as a figure.
   void runButtonRunsATest() {
     click(only(root(), "runSpeedTestButton"));
-    QVERIFY(m_model->isRunningSpeedTest());
+    QVERIFY(m_model->network()->isRunningSpeedTest());
     QTRY_VERIFY(shown().contains("testing…"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_model->isRunningSpeedTest(), 10000);
-    QVERIFY(m_model->speedTest().has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_model->network()->isRunningSpeedTest(), 10000);
+    QVERIFY(m_model->network()->speedTest().has_value());
     QTRY_VERIFY(shown().contains("run"));
     QCOMPARE(figures(), (QStringList{"—", "—", "—"}));
     QVERIFY(!only(root(), "resultGraph"));

@@ -14,12 +14,12 @@ class TestNotchHover : public QObject {
  private slots:
   void init() {
     m_scans = 0;
-    NotchViewModel::Services s;
-    s.scanPorts = [this] {
+    NotchViewModel::Deps s;
+    s.servers.scanPorts = [this] {
       ++m_scans;
       return QtFuture::makeReadyFuture(QList<DevServer>{});
     };
-    s.interfaces = [] { return QList<NetworkInterface>{}; };
+    s.network.interfaces = [] { return QList<NetworkInterface>{}; };
     m_model = std::make_unique<NotchViewModel>(s);
   }
 

@@ -35,9 +35,9 @@ class TestNotchWindows : public QObject {
   }
 
   void followsDisplayModeAndDisplays() {
-    NotchViewModel::Services services;
-    services.scanPorts = [] { return QtFuture::makeReadyFuture(QList<DevServer>{}); };
-    services.interfaces = [] { return QList<NetworkInterface>{}; };
+    NotchViewModel::Deps services;
+    services.servers.scanPorts = [] { return QtFuture::makeReadyFuture(QList<DevServer>{}); };
+    services.network.interfaces = [] { return QList<NetworkInterface>{}; };
     NotchViewModel model(services);
     SettingsStore::shared().setDisplayMode(NotchDisplayMode::builtin);
     NotchWindowManager manager(&model);

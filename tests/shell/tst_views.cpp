@@ -48,9 +48,9 @@ class TestViews : public QObject {
     qml_register_types_Orvane();
   }
   void init() {
-    NotchViewModel::Services s;
-    s.scanPorts = [this] { return QtFuture::makeReadyFuture(m_scan); };
-    s.interfaces = [] { return QList<NetworkInterface>{{"eth0", "192.168.1.9"}}; };
+    NotchViewModel::Deps s;
+    s.servers.scanPorts = [this] { return QtFuture::makeReadyFuture(m_scan); };
+    s.network.interfaces = [] { return QList<NetworkInterface>{{"eth0", "192.168.1.9"}}; };
     m_model = std::make_unique<NotchViewModel>(s);
   }
 
@@ -77,7 +77,7 @@ class TestViews : public QObject {
     QVERIFY(shown.contains("lan"));
     QVERIFY(!shown.contains(":8080"));
     // Show all: the other listener joins the list, the header says ports.
-    m_model->toggleShowAll();
+    m_model->servers()->toggleShowAll();
     QTRY_VERIFY(texts(root).contains(QStringLiteral(":8080")));
     QVERIFY(texts(root).contains("PORTS"));
     QVERIFY2(view.warnings().isEmpty(), qPrintable(view.firstWarning()));

@@ -118,14 +118,14 @@ QString privateName() { return QStringLiteral("ngrk%1").arg(QCoreApplication::ap
 // A model whose ngrok is the fake, with the clipboard written down.
 struct ModelFixture {
   QStringList copied;
-  NotchViewModel::Services services(const FakeNgrok &fake, std::optional<QString> ngrok) {
-    NotchViewModel::Services s;
-    s.scanPorts = [] { return QtFuture::makeReadyFuture(QList<DevServer>{}); };
-    s.interfaces = [] { return QList<NetworkInterface>{}; };
-    s.ngrokPath = [ngrok] { return ngrok; };
-    s.tunnelAgent = fake.agent();
-    s.killAllTunnels = [] { TunnelManager::killAll(QStringLiteral("/usr/bin/pkill"), privateName()); };
-    s.setClipboardText = [this](const QString &text) { copied.append(text); };
+  NotchViewModel::Deps services(const FakeNgrok &fake, std::optional<QString> ngrok) {
+    NotchViewModel::Deps s;
+    s.servers.scanPorts = [] { return QtFuture::makeReadyFuture(QList<DevServer>{}); };
+    s.network.interfaces = [] { return QList<NetworkInterface>{}; };
+    s.tunnels.ngrokPath = [ngrok] { return ngrok; };
+    s.tunnels.tunnelAgent = fake.agent();
+    s.tunnels.killAllTunnels = [] { TunnelManager::killAll(QStringLiteral("/usr/bin/pkill"), privateName()); };
+    s.tunnels.setClipboardText = [this](const QString &text) { copied.append(text); };
     return s;
   }
 };
@@ -186,17 +186,17 @@ class TestTunnels : public QObject {
     FakeNgrok fake;
     ModelFixture f;
     NotchViewModel m(f.services(fake, std::nullopt));
-    QAbstractItemModelTester tester(m.tunnelList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    m.setTunnels({tunnel("https://a.test", "http://localhost:30000"),
+    QAbstractItemModelTester tester(m.tunnels()->tunnelList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m.tunnels()->setTunnels({tunnel("https://a.test", "http://localhost:30000"),
                   tunnel("https://b.test", "localhost:3000"), tunnel("https://c.test", "300")});
-    QCOMPARE(m.tunnel(3000)->publicURL, QStringLiteral("https://b.test"));
-    QCOMPARE(m.tunnel(30000)->publicURL, QStringLiteral("https://a.test"));
-    QVERIFY(!m.tunnel(300));  // a bare number names no port
-    QCOMPARE(m.tunnelURLFor(3000), QVariant("https://b.test"));
-    QVERIFY(m.tunnelURLFor(1).isNull());
-    QCOMPARE(m.tunnelList()->count(), 3);
-    m.setTunnels({});
-    QCOMPARE(m.tunnelList()->count(), 0);
+    QCOMPARE(m.tunnels()->tunnel(3000)->publicURL, QStringLiteral("https://b.test"));
+    QCOMPARE(m.tunnels()->tunnel(30000)->publicURL, QStringLiteral("https://a.test"));
+    QVERIFY(!m.tunnels()->tunnel(300));  // a bare number names no port
+    QCOMPARE(m.tunnels()->tunnelURLFor(3000), QVariant("https://b.test"));
+    QVERIFY(m.tunnels()->tunnelURLFor(1).isNull());
+    QCOMPARE(m.tunnels()->tunnelList()->count(), 3);
+    m.tunnels()->setTunnels({});
+    QCOMPARE(m.tunnels()->tunnelList()->count(), 0);
   }
 
   // $FAKE, $OTHER: executables; $PLAIN: a file without the execute bit;
@@ -378,21 +378,21 @@ class TestTunnels : public QObject {
     if (ngrok == "plain") path = fake.file("plain");
     ModelFixture f;
     NotchViewModel m(f.services(fake, path));
-    QSignalSpy launching(&m, &NotchViewModel::isLaunchingTunnelChanged);
+    QSignalSpy launching(m.tunnels(), &TunnelsStore::isLaunchingTunnelChanged);
 
     QElapsedTimer clock;
     clock.start();
     bool done = false;
-    QCoro::connect(m.launchTunnel(5173), &m, [&] { done = true; });
+    QCoro::connect(m.tunnels()->launchTunnel(5173), &m, [&] { done = true; });
     QVERIFY(QTest::qWaitFor([&] { return done; }, 15'000));
     const qint64 took = clock.elapsed();
     QVERIFY2(took >= minMs && took <= maxMs, qPrintable(QString::number(took)));
 
-    QVERIFY(!m.isLaunchingTunnel());
+    QVERIFY(!m.tunnels()->isLaunchingTunnel());
     QCOMPARE(launching.count(), launchingChanges);
-    QCOMPARE(m.exposedPort(), keepsPort ? std::optional<int>(5173) : std::nullopt);
+    QCOMPARE(m.tunnels()->exposedPort(), keepsPort ? std::optional<int>(5173) : std::nullopt);
     QCOMPARE(f.copied, copies ? QStringList{"https://fake-5173.ngrok.test"} : QStringList{});
-    if (copies) QCOMPARE(m.tunnelURLFor(5173), QVariant("https://fake-5173.ngrok.test"));
+    if (copies) QCOMPARE(m.tunnels()->tunnelURLFor(5173), QVariant("https://fake-5173.ngrok.test"));
 
     if (ngrok == "fake") {
       QCOMPARE(fake.pids().size(), 1);
@@ -416,19 +416,19 @@ class TestTunnels : public QObject {
     ModelFixture f;
     NotchViewModel m(f.services(fake, fake.path()));
     bool firstDone = false, secondDone = false, launchingWhenFirstEnded = false;
-    QCoro::connect(m.launchTunnel(3000), &m, [&] {
+    QCoro::connect(m.tunnels()->launchTunnel(3000), &m, [&] {
       firstDone = true;
-      launchingWhenFirstEnded = m.isLaunchingTunnel();
+      launchingWhenFirstEnded = m.tunnels()->isLaunchingTunnel();
     });
     QVERIFY(QTest::qWaitFor([&] { return fake.pids().size() == 1; }, 5000));
     const qint64 first = fake.pids().first();
-    QCoro::connect(m.launchTunnel(4000), &m, [&] { secondDone = true; });
+    QCoro::connect(m.tunnels()->launchTunnel(4000), &m, [&] { secondDone = true; });
     QVERIFY(QTest::qWaitFor([&] { return firstDone && secondDone; }, 15'000));
     QVERIFY(launchingWhenFirstEnded);
     QVERIFY(!fake.isAlive(first));
     QCOMPARE(f.copied, QStringList{"https://fake-4000.ngrok.test"});
-    QCOMPARE(m.exposedPort(), std::optional<int>(4000));
-    QVERIFY(!m.isLaunchingTunnel());
+    QCOMPARE(m.tunnels()->exposedPort(), std::optional<int>(4000));
+    QVERIFY(!m.tunnels()->isLaunchingTunnel());
   }
 
   // Stop ends our ngrok and every other one of the user, then re-reads the
@@ -438,19 +438,19 @@ class TestTunnels : public QObject {
     ModelFixture f;
     NotchViewModel m(f.services(fake, fake.path()));
     bool done = false;
-    QCoro::connect(m.launchTunnel(4000), &m, [&] { done = true; });
+    QCoro::connect(m.tunnels()->launchTunnel(4000), &m, [&] { done = true; });
     QVERIFY(QTest::qWaitFor([&] { return done; }, 15'000));
-    QCOMPARE(m.tunnels().size(), 1);
+    QCOMPARE(m.tunnels()->tunnels().size(), 1);
     const qint64 ours = fake.pids().first();
     QProcess *elsewhere = fake.run("idle", fake.copyAs(privateName()));
     QVERIFY(elsewhere);
 
-    m.stopTunnel();
-    QVERIFY(!m.exposedPort());
+    m.tunnels()->stopTunnel();
+    QVERIFY(!m.tunnels()->exposedPort());
     QTRY_VERIFY_WITH_TIMEOUT(elsewhere->state() == QProcess::NotRunning, 5000);
     QCOMPARE(elsewhere->exitStatus(), QProcess::CrashExit);
     QTRY_VERIFY_WITH_TIMEOUT(!fake.isAlive(ours), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(m.tunnels().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m.tunnels()->tunnels().isEmpty(), 5000);
     QCOMPARE(f.copied.size(), 1);
   }
 
@@ -460,13 +460,13 @@ class TestTunnels : public QObject {
     ModelFixture f;
     NotchViewModel m(f.services(fake, fake.path()));
     bool done = false;
-    QCoro::connect(m.launchTunnel(4100), &m, [&] { done = true; });
+    QCoro::connect(m.tunnels()->launchTunnel(4100), &m, [&] { done = true; });
     QVERIFY(QTest::qWaitFor([&] { return fake.requests() >= 1; }, 5000));
     const qint64 ours = fake.pids().first();
-    m.stopTunnels();
+    m.tunnels()->stop();
     QTRY_VERIFY_WITH_TIMEOUT(!fake.isAlive(ours), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(done, 3000);
-    QVERIFY(!m.isLaunchingTunnel());
+    QVERIFY(!m.tunnels()->isLaunchingTunnel());
     QVERIFY(f.copied.isEmpty());
   }
 
@@ -488,8 +488,8 @@ class TestTunnels : public QObject {
     services.clock = [] { return BootTimer::bootNowNs() - 4'700'000'000LL; };
     NotchViewModel m(services);
     if (expanded) m.setExpanded(true);
-    m.startTunnelLoop();
-    QTRY_COMPARE(m.tunnels().size(), 1);
+    m.tunnels()->start();
+    QTRY_COMPARE(m.tunnels()->tunnels().size(), 1);
     const int first = fake.requests();
     QTest::qWait(1500);
     if (expanded) {
@@ -499,9 +499,9 @@ class TestTunnels : public QObject {
       fake.setBody(
           agentBody({{"https://a.test", "http://localhost:3000"}, {"https://b.test", "localhost:4000"}}));
       m.setExpanded(true);
-      QTRY_COMPARE_WITH_TIMEOUT(m.tunnels().size(), 2, 1000);  // the panel's own scan
+      QTRY_COMPARE_WITH_TIMEOUT(m.tunnels()->tunnels().size(), 2, 1000);  // the panel's own scan
     }
-    m.stopTunnels();
+    m.tunnels()->stop();
   }
 
   // A model's tunnel seams default to nothing real: without an agent address
@@ -512,15 +512,15 @@ class TestTunnels : public QObject {
     QVERIFY(fake.run("agent"));
     QProcess *elsewhere = fake.run("idle", fake.copyAs(privateName()));
     QVERIFY(elsewhere);
-    NotchViewModel::Services s;
-    s.ngrokPath = [&fake] { return std::optional<QString>(fake.path()); };
+    NotchViewModel::Deps s;
+    s.tunnels.ngrokPath = [&fake] { return std::optional<QString>(fake.path()); };
     NotchViewModel m(s);
     bool scanned = false;
-    QCoro::connect(m.scanTunnels(), &m, [&] { scanned = true; });
+    QCoro::connect(m.tunnels()->scanTunnels(), &m, [&] { scanned = true; });
     QTRY_VERIFY(scanned);
-    QVERIFY(m.tunnels().isEmpty());
+    QVERIFY(m.tunnels()->tunnels().isEmpty());
     QCOMPARE(fake.requests(), 0);
-    m.stopTunnel();
+    m.tunnels()->stopTunnel();
     QTest::qWait(500);
     QCOMPARE(elsewhere->state(), QProcess::Running);
   }
@@ -532,11 +532,11 @@ class TestTunnels : public QObject {
     FakeNgrok fake({{"launch", "serve"}, {"appearOn", 1}});
     ModelFixture f;
     NotchViewModel m(f.services(fake, fake.path()));
-    m.startTunnelLoop();
-    QTRY_VERIFY(m.ngrokInstalled());
+    m.tunnels()->start();
+    QTRY_VERIFY(m.tunnels()->ngrokInstalled());
     for (int i = 0; i < 3; ++i) {
       bool scanned = false;
-      QCoro::connect(m.scanTunnels(), &m, [&] { scanned = true; });
+      QCoro::connect(m.tunnels()->scanTunnels(), &m, [&] { scanned = true; });
       QTRY_VERIFY(scanned);
     }
     m.setExpanded(true);
@@ -544,7 +544,7 @@ class TestTunnels : public QObject {
 
     auto launch = [&](int port) {
       bool done = false;
-      QCoro::connect(m.launchTunnel(port), &m, [&] { done = true; });
+      QCoro::connect(m.tunnels()->launchTunnel(port), &m, [&] { done = true; });
       return QTest::qWaitFor([&] { return done; }, 15'000);
     };
     QVERIFY(launch(5173));
@@ -552,15 +552,15 @@ class TestTunnels : public QObject {
     QCOMPARE(fake.startRecord(fake.pids().first())["argv"].toArray(), (QJsonArray{"http", "5173", "--log=stdout"}));
     QCOMPARE(f.copied, QStringList{"https://fake-5173.ngrok.test"});
 
-    m.stopTunnel();
-    QTRY_VERIFY_WITH_TIMEOUT(m.tunnels().isEmpty(), 5000);
+    m.tunnels()->stopTunnel();
+    QTRY_VERIFY_WITH_TIMEOUT(m.tunnels()->tunnels().isEmpty(), 5000);
     QVERIFY(launch(4000));
     QList<qint64> pids = fake.pids();
     QCOMPARE(pids.size(), 2);
     std::sort(pids.begin(), pids.end(), [&](qint64 a, qint64 b) { return fake.isAlive(a) < fake.isAlive(b); });
     QCOMPARE(fake.startRecord(pids.last())["argv"].toArray(), (QJsonArray{"http", "4000", "--log=stdout"}));
     QCOMPARE(f.copied, (QStringList{"https://fake-5173.ngrok.test", "https://fake-4000.ngrok.test"}));
-    m.stopTunnels();
+    m.tunnels()->stop();
   }
 
   // The loop scans at once when ngrok was found, and does not exist when not;
@@ -577,24 +577,24 @@ class TestTunnels : public QObject {
     QVERIFY(fake.run("agent"));
     ModelFixture f;
     NotchViewModel m(f.services(fake, found ? std::optional<QString>(fake.path()) : std::nullopt));
-    m.startTunnelLoop();
+    m.tunnels()->start();
     if (found) {
-      QTRY_COMPARE(m.tunnels().size(), 1);
-      QVERIFY(m.ngrokInstalled());
+      QTRY_COMPARE(m.tunnels()->tunnels().size(), 1);
+      QVERIFY(m.tunnels()->ngrokInstalled());
     } else {
-      m.setTunnels({tunnel("https://stale.test", "3000")});
+      m.tunnels()->setTunnels({tunnel("https://stale.test", "3000")});
       QTest::qWait(500);
-      QVERIFY(!m.ngrokInstalled());
-      QCOMPARE(m.tunnels().size(), 1);  // no loop: nothing scanned
+      QVERIFY(!m.tunnels()->ngrokInstalled());
+      QCOMPARE(m.tunnels()->tunnels().size(), 1);  // no loop: nothing scanned
     }
 
     fake.setBody(
         agentBody({{"https://a.test", "http://localhost:3000"}, {"https://b.test", "localhost:4000"}}));
     bool done = false;
-    QCoro::connect(m.scanTunnels(), &m, [&] { done = true; });
+    QCoro::connect(m.tunnels()->scanTunnels(), &m, [&] { done = true; });
     QTRY_VERIFY(done);
-    QCOMPARE(m.tunnels().size(), found ? 2 : 0);
-    m.stopTunnels();
+    QCOMPARE(m.tunnels()->tunnels().size(), found ? 2 : 0);
+    m.tunnels()->stop();
   }
 };
 

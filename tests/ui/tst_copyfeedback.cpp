@@ -1,4 +1,4 @@
-#include "app/NotchViewModel.h"
+#include "platform/Clipboard.h"
 #include "ui/CopyFeedback.h"
 
 #include <QElapsedTimer>
@@ -6,14 +6,10 @@
 #include <QTest>
 
 namespace {
-// A model whose clipboard seam writes the copies down.
-struct Clipboard {
+// A clipboard whose seam writes the copies down.
+struct Copies {
   QStringList texts;
-  NotchViewModel model{[this] {
-    NotchViewModel::Services s;
-    s.setClipboardText = [this](const QString &text) { texts.append(text); };
-    return s;
-  }()};
+  Clipboard clipboard{[this](const QString &text) { texts.append(text); }};
 };
 }  // namespace
 
@@ -24,9 +20,9 @@ class TestCopyFeedback : public QObject {
   // A later copy takes the mark over at once; the earlier copy's timer then
   // leaves it alone, and the later one keeps its full 1.2 s.
   void laterCopyTakesOver() {
-    Clipboard clipboard;
+    Copies clipboard;
     CopyFeedback feedback;
-    feedback.setModel(&clipboard.model);
+    feedback.setClipboard(&clipboard.clipboard);
     QElapsedTimer clock;
     clock.start();
     feedback.copy("192.168.1.20");
