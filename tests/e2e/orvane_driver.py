@@ -16,7 +16,7 @@ class Orvane:
         while True:
             line = self.proc.stdout.readline()
             if not line:
-                raise AssertionError("orvane exited")
+                raise AssertionError(f"orvane exited (status {self.proc.wait(timeout=5)})")
             if line.startswith(prefix + " "):
                 return line[len(prefix) + 1:].strip()
 
@@ -28,20 +28,32 @@ class Orvane:
         return None if reply == "none" else tuple(map(int, reply.split()))
 
     def stall(self):
-        """The longest time (ms) the GUI thread stayed away from its event loop
-        since the last call (or the start); resets it."""
-        return float(self.ask("stall", "STALL"))
+        """Starts the stall probe's figures over (see stall_report)."""
+        return self.stall_report()
 
-    def check_stall(self, flow, limit_ms=None):
-        """Prints the stall figure of a flow; with a limit, fails above it.
-        (The first opening of the panel still builds its views on the GUI
-        thread, well past one frame; the flows report the figure until that
-        moves off the critical path.)"""
-        ms = self.stall()
-        print(f"stall probe: {flow}: longest {ms:.1f} ms away from the event loop")
-        if limit_ms is not None and ms > limit_ms:
-            raise AssertionError(f"{flow}: the GUI thread stalled {ms:.1f} ms (limit {limit_ms} ms)")
-        return ms
+    def stall_report(self):
+        """Since the last call, resetting them: the longest event delivery as the
+        GUI thread's own time in ms (CPU time, or wall time when it blocked),
+        the longest wall-clock gap in its event loop (machine load included),
+        and which event was slowest."""
+        own, gap, why = self.ask("stall", "STALL").split(" ", 2)
+        return float(own), float(gap), why
+
+    # A flow fails when one turn of the GUI thread (its own time, see
+    # stall_report) runs longer than this; the goal is one frame, 16 ms, and
+    # the figures are printed.
+    STALL_LIMIT_MS = 100
+
+    def check_stall(self, flow, limit_ms=STALL_LIMIT_MS):
+        """Prints the stall figure of a flow and its slowest event; fails above
+        the limit."""
+        own, gap, why = self.stall_report()
+        print(f"stall probe: {flow}: longest own stall {own:.1f} ms (wall-clock gap {gap:.1f} ms); "
+              f"slowest event: {why}")
+        if own > limit_ms:
+            raise AssertionError(f"{flow}: the GUI thread stalled {own:.1f} ms (limit {limit_ms} ms); "
+                                 f"slowest event: {why}")
+        return own
 
     def wait_for(self, predicate, what, timeout=15):
         deadline = time.time() + timeout

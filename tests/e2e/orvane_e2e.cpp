@@ -6,9 +6,12 @@
 //   item NAME PORT -> the same, inside the row of that port (a server row)
 //   flips        -> FLIPS {"expand": [ms…], "collapse": [ms…]}  from each flip of the
 //                   island to that window's next frame, since the last `flips`
-//   stall        -> STALL ms          the longest time the GUI thread stayed away from
-//                   its event loop since the last `stall` (or the start), and resets it
+//   stall        -> STALL own gap why the longest event delivery as the GUI thread's own
+//                   time (CPU, or wall when it blocked), the longest wall-clock gap in
+//                   its event loop, and that slowest event, since the last `stall` (or
+//                   the start); resets them
 #include "FlipTimer.h"
+#include "StallProbe.h"
 #include "app/AppDelegate.h"
 #include "core/Executors.h"
 #include "core/Shell.h"
@@ -33,9 +36,33 @@
 
 void qml_register_types_Orvane();
 
+namespace {
+// Times every outermost event delivery for the stall probe.
+class TimedApplication : public QGuiApplication {
+ public:
+  using QGuiApplication::QGuiApplication;
+  StallProbe *probe = nullptr;
+  bool notify(QObject *receiver, QEvent *event) override {
+    if (!probe || m_depth > 0) return QGuiApplication::notify(receiver, event);
+    // Both read now: the event, and the receiver too, may be gone afterwards.
+    const QEvent::Type type = event->type();
+    const char *receiverClass = receiver->metaObject()->className();
+    const StallProbe::Mark before = StallProbe::mark();
+    ++m_depth;
+    const bool done = QGuiApplication::notify(receiver, event);
+    --m_depth;
+    probe->delivered(receiverClass, type, before);
+    return done;
+  }
+
+ private:
+  int m_depth = 0;
+};
+}  // namespace
+
 int main(int argc, char *argv[]) {
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-  QGuiApplication app(argc, argv);
+  TimedApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("orvane"));
   QGuiApplication::setOrganizationName(QStringLiteral("orvane"));
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -68,21 +95,8 @@ int main(int argc, char *argv[]) {
   delegate.applicationDidFinishLaunching();
   FlipTimer flips(delegate.windowManager());
 
-  // The stall probe: a precise 2 ms timer on the GUI thread. The longest gap
-  // between two of its ticks, less the interval, is the longest time the
-  // thread did not return to its event loop.
-  QElapsedTimer sinceTick;
-  qint64 longestStallNs = 0;
-  QTimer probe;
-  probe.setTimerType(Qt::PreciseTimer);
-  probe.setInterval(2);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const qint64 gap = sinceTick.nsecsElapsed() - 2'000'000;
-    longestStallNs = std::max(longestStallNs, gap);
-    sinceTick.restart();
-  });
-  sinceTick.start();
-  probe.start();
+  StallProbe stalls;
+  app.probe = &stalls;
 
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QByteArray pending;
@@ -121,12 +135,7 @@ int main(int argc, char *argv[]) {
       }
       if (line == u"flips")
         reply = "FLIPS " + QJsonDocument(flips.takeReport()).toJson(QJsonDocument::Compact);
-      if (line == u"stall") {
-        // The command's own turn counts up to now.
-        longestStallNs = std::max(longestStallNs, sinceTick.nsecsElapsed() - 2'000'000);
-        reply = "STALL " + QByteArray::number(double(longestStallNs) / 1e6, 'f', 1);
-        longestStallNs = 0;
-      }
+      if (line == u"stall") reply = "STALL " + stalls.takeReport();
       std::printf("%s\n", reply.constData());
       std::fflush(stdout);
     }
