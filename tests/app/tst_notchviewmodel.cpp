@@ -341,10 +341,20 @@ class TestNotchViewModel : public QObject {
 
   // QML reads the model and acts through its invokable actions; no property
   // can be written from a view.
+  void propertiesAreReadOnly_data() {
+    QTest::addColumn<const QMetaObject *>("meta");
+    QTest::newRow("panel") << &PanelModel::staticMetaObject;
+    QTest::newRow("servers") << &ServersStore::staticMetaObject;
+    QTest::newRow("tunnels") << &TunnelsStore::staticMetaObject;
+    QTest::newRow("network") << &NetworkStore::staticMetaObject;
+    QTest::newRow("claude") << &ClaudeStore::staticMetaObject;
+    QTest::newRow("focus") << &FocusStore::staticMetaObject;
+  }
   void propertiesAreReadOnly() {
-    const QMetaObject &meta = NotchViewModel::staticMetaObject;
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
-      QVERIFY2(!meta.property(i).isWritable(), meta.property(i).name());
+    QFETCH(const QMetaObject *, meta);
+    QVERIFY(meta->propertyCount() > meta->propertyOffset());
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+      QVERIFY2(!meta->property(i).isWritable(), meta->property(i).name());
   }
 
   // Opening runs one extra pass; an unchanged flag runs nothing.
