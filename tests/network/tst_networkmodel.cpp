@@ -243,6 +243,22 @@ class TestNetworkModel : public QObject {
                          [](const auto &r) { return r.method == "POST"; }));
   }
 
+  // The model goes away while the public address is on its way: the fetch
+  // ends without touching it, and the reply still has its manager (the
+  // request holds it), so nothing dangles when the answer arrives.
+  void modelGoneDuringPublicIPFetch() {
+    LoopbackHttpServer server;
+    server.answer = [](const LoopbackHttpServer::Request &) { return text(200, "203.0.113.7", 300); };
+    QVERIFY(server.listen());
+    auto model = std::make_unique<NotchViewModel>(services(server.url()));
+    bool ended = false;
+    QObject context;
+    QCoro::connect(model->network()->fetchPublicIP(), &context, [&] { ended = true; });
+    QTRY_COMPARE(server.requests.size(), 1);
+    model.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 10'000);
+  }
+
   // What the tab writes for a figure.
   void figureText_data() {
     QTest::addColumn<double>("value");  // NaN: absent

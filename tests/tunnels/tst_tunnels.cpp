@@ -3,6 +3,8 @@
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelScanner.h"
 
+#include "LoopbackHttpServer.h"
+
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QElapsedTimer>
@@ -523,6 +525,30 @@ class TestTunnels : public QObject {
     m.tunnels()->stopTunnel();
     QTest::qWait(500);
     QCOMPARE(elsewhere->state(), QProcess::Running);
+  }
+
+  // The model goes away while the agent is still answering: the scan ends
+  // without touching it, and the reply keeps its manager (the request holds
+  // it) until the answer comes.
+  void modelGoneDuringScan() {
+    LoopbackHttpServer agent;
+    agent.answer = [](const LoopbackHttpServer::Request &) {
+      LoopbackHttpServer::Answer a;
+      a.body = agentBody({{"https://a.test", "http://localhost:3000"}});
+      a.delayMs = 300;
+      return a;
+    };
+    QVERIFY(agent.listen());
+    NotchViewModel::Deps s;
+    s.tunnels.ngrokPath = [] { return std::optional<QString>(QStringLiteral("/bin/true")); };
+    s.tunnels.tunnelAgent = agent.url();
+    auto m = std::make_unique<NotchViewModel>(s);
+    bool ended = false;
+    QObject context;
+    QCoro::connect(m->tunnels()->scanTunnels(), &context, [&] { ended = true; });
+    QTRY_COMPARE(agent.requests.size(), 1);
+    m.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 10'000);
   }
 
   // The ngrok path found at start-up serves every launch, not only the first
