@@ -21,8 +21,22 @@ NotchViewModel::NotchViewModel(Deps deps, QObject *parent) : PanelModel(parent),
   m_clipboard = new Clipboard(m_deps.setClipboardText, this);
 
   // What the stores need from each other, handed over here.
-  m_serversStore->setLinks({.localIP = [this] { return m_networkStore->localIP(); },
-                            .refresh = [this] { return refresh(); }});
+  m_serversStore->setLinks(
+      {.localIP = [this] { return m_networkStore->localIP(); },
+       .tunnelURL = [this](int port) -> std::optional<QString> {
+         const std::optional<Tunnel> t = m_tunnelsStore->tunnel(port);
+         return t ? std::optional<QString>(t->publicURL) : std::nullopt;
+       },
+       .ngrokInstalled = [this] { return m_tunnelsStore->ngrokInstalled(); },
+       .launchingPort = [this]() -> std::optional<int> {
+         return m_tunnelsStore->isLaunchingTunnel() ? m_tunnelsStore->exposedPort() : std::nullopt;
+       },
+       .refresh = [this] { return refresh(); }});
+  // The rows show the LAN address and the tunnels; they follow both.
+  connect(m_networkStore, &NetworkStore::localIPChanged, m_serversStore, &ServersStore::refreshRows);
+  for (auto signal : {&TunnelsStore::tunnelsChanged, &TunnelsStore::ngrokInstalledChanged,
+                      &TunnelsStore::isLaunchingTunnelChanged, &TunnelsStore::exposedPortChanged})
+    connect(m_tunnelsStore, signal, m_serversStore, &ServersStore::refreshRows);
   m_tunnelsStore->setLinks({.isExpanded = [this] { return isExpanded(); }});
 
   connect(this, &PanelModel::keepAwakeManualChanged, this, &NotchViewModel::refreshKeepAwake);
@@ -64,10 +78,8 @@ QCoro::Task<> NotchViewModel::refresh() {
   QPointer<NotchViewModel> self(this);
   const QList<DevServer> found = co_await m_serversStore->scan();
   if (!self) co_return;
-  m_serversStore->setAllServers(found);
+  m_serversStore->applyScan(found);
   m_networkStore->readInterfaces();
-  m_serversStore->recordCPUHistory();
-  m_serversStore->recompute();
   applyKeepAwake();
   if (isLoading()) setIsLoading(false);
 }

@@ -93,7 +93,16 @@ QList<LocalCard> localCards(const ClaudeLocalUsage &usage, std::optional<double>
 
 }  // namespace ClaudeTabRules
 
-ClaudeTabModel::ClaudeTabModel(QObject *parent) : QObject(parent) {}
+namespace {
+template <typename T>
+bool assign(T &field, const T &value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+}  // namespace
+
+ClaudeTabModel::ClaudeTabModel(QObject *parent) : QObject(parent) { update(); }
 
 void ClaudeTabModel::setModel(ClaudeStore *model) {
   if (m_model == model) return;
@@ -103,59 +112,47 @@ void ClaudeTabModel::setModel(ClaudeStore *model) {
     for (auto signal : {&ClaudeStore::claudeRealChanged, &ClaudeStore::claudeErrorChanged,
                         &ClaudeStore::isRefreshingClaudeChanged, &ClaudeStore::claudeUsageChanged,
                         &ClaudeStore::implied5hChanged, &ClaudeStore::implied7dChanged})
-      connect(model, signal, this, &ClaudeTabModel::changed);
+      connect(model, signal, this, &ClaudeTabModel::update);
   }
   Q_EMIT modelChanged();
-  Q_EMIT changed();
+  update();
 }
 
-QString ClaudeTabModel::updatedText() const {
-  return m_model ? ClaudeTabRules::updatedText(m_model->claudeReal(), m_model->now()) : QString();
-}
+void ClaudeTabModel::update() {
+  const std::optional<ClaudeRealUsage> real = m_model ? m_model->claudeReal() : std::nullopt;
+  const QDateTime at = m_model ? m_model->now() : QDateTime();
+  const bool refreshing = m_model && m_model->isRefreshingClaude();
+  const ClaudeTabRules::WaitingCard waiting = ClaudeTabRules::waitingCard(refreshing, m_model ? m_model->claudeError() : std::nullopt);
 
-bool ClaudeTabModel::showsGauges() const {
-  return m_model && ClaudeTabRules::showsGauges(m_model->claudeReal());
-}
+  QVariantList gaugeList;
+  for (const ClaudeTabRules::Gauge &g : ClaudeTabRules::gauges(real))
+    gaugeList.append(QVariantMap{{"title", g.title},
+                                 {"percentText", ClaudeTabRules::percentText(g.pct)},
+                                 {"color", g.color()},
+                                 {"filled", g.filled()},
+                                 {"segments", g.segments},
+                                 {"estimate", g.estimate},
+                                 {"resetText", g.resetText(at)}});
+  const bool hasLocal = m_model && m_model->claudeUsage();
+  QVariantList cards;
+  if (hasLocal)
+    for (const ClaudeTabRules::LocalCard &c : ClaudeTabRules::localCards(*m_model->claudeUsage(), m_model->localPct5h(), m_model->localPct7d()))
+      cards.append(QVariantMap{{"title", c.title},
+                               {"accent", c.accent},
+                               {"percentText", c.percentText},
+                               {"percentColor", c.percentColor},
+                               {"tokens", c.tokens},
+                               {"detail", c.detail}});
 
-QVariantList ClaudeTabModel::gauges() const {
-  QVariantList out;
-  if (!m_model) return out;
-  const QDateTime at = m_model->now();
-  for (const ClaudeTabRules::Gauge &g : ClaudeTabRules::gauges(m_model->claudeReal()))
-    out.append(QVariantMap{{"title", g.title},
-                           {"percentText", ClaudeTabRules::percentText(g.pct)},
-                           {"color", g.color()},
-                           {"filled", g.filled()},
-                           {"segments", g.segments},
-                           {"estimate", g.estimate},
-                           {"resetText", g.resetText(at)}});
-  return out;
-}
-
-ClaudeTabRules::WaitingCard ClaudeTabModel::waiting() const {
-  return ClaudeTabRules::waitingCard(refreshing(), m_model ? m_model->claudeError() : std::nullopt);
-}
-
-bool ClaudeTabModel::waitingBusy() const { return waiting().busy; }
-
-QString ClaudeTabModel::waitingText() const { return waiting().text; }
-
-bool ClaudeTabModel::refreshing() const { return m_model && m_model->isRefreshingClaude(); }
-
-bool ClaudeTabModel::hasLocal() const { return m_model && m_model->claudeUsage(); }
-
-QVariantList ClaudeTabModel::localCards() const {
-  QVariantList out;
-  if (!hasLocal()) return out;
-  for (const ClaudeTabRules::LocalCard &c :
-       ClaudeTabRules::localCards(*m_model->claudeUsage(), m_model->localPct5h(), m_model->localPct7d()))
-    out.append(QVariantMap{{"title", c.title},
-                           {"accent", c.accent},
-                           {"percentText", c.percentText},
-                           {"percentColor", c.percentColor},
-                           {"tokens", c.tokens},
-                           {"detail", c.detail}});
-  return out;
+  if (assign(m_updatedText, m_model ? ClaudeTabRules::updatedText(real, at) : QString())) Q_EMIT updatedTextChanged();
+  if (assign(m_showsGauges, bool(m_model) && ClaudeTabRules::showsGauges(real))) Q_EMIT showsGaugesChanged();
+  if (assign(m_gauges, gaugeList)) Q_EMIT gaugesChanged();
+  if (assign(m_waitingBusy, waiting.busy)) Q_EMIT waitingBusyChanged();
+  if (assign(m_waitingText, waiting.text)) Q_EMIT waitingTextChanged();
+  if (assign(m_refreshing, refreshing)) Q_EMIT refreshingChanged();
+  if (assign(m_refreshLabel, ClaudeTabRules::refreshLabel(refreshing))) Q_EMIT refreshLabelChanged();
+  if (assign(m_hasLocal, hasLocal)) Q_EMIT hasLocalChanged();
+  if (assign(m_localCards, cards)) Q_EMIT localCardsChanged();
 }
 
 void ClaudeTabModel::refresh() {

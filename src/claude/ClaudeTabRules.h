@@ -81,41 +81,42 @@ QList<LocalCard> localCards(const ClaudeLocalUsage &usage, std::optional<double>
 }  // namespace ClaudeTabRules
 
 // The claude tab's view of the model: every text, colour and visibility it
-// shows, recomputed when one of the usage fields changes. The age and the
-// countdowns are read afresh on each change (each poll toggles the refreshing
-// flag), not on a timer of their own.
+// shows, recomputed when one of the usage fields changes, each notified on
+// its own and only when it changed. The age and the countdowns are read
+// afresh on each change (each poll toggles the refreshing flag), not on a
+// timer of their own.
 class ClaudeTabModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(ClaudeStore *model READ model WRITE setModel NOTIFY modelChanged)
-  Q_PROPERTY(QString updatedText READ updatedText NOTIFY changed)
-  Q_PROPERTY(bool showsGauges READ showsGauges NOTIFY changed)
-  Q_PROPERTY(QVariantList gauges READ gauges NOTIFY changed)
-  Q_PROPERTY(bool waitingBusy READ waitingBusy NOTIFY changed)
-  Q_PROPERTY(QString waitingText READ waitingText NOTIFY changed)
-  Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
-  Q_PROPERTY(QString refreshLabel READ refreshLabel NOTIFY changed)
+  Q_PROPERTY(QString updatedText READ updatedText NOTIFY updatedTextChanged)
+  Q_PROPERTY(bool showsGauges READ showsGauges NOTIFY showsGaugesChanged)
+  Q_PROPERTY(QVariantList gauges READ gauges NOTIFY gaugesChanged)
+  Q_PROPERTY(bool waitingBusy READ waitingBusy NOTIFY waitingBusyChanged)
+  Q_PROPERTY(QString waitingText READ waitingText NOTIFY waitingTextChanged)
+  Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+  Q_PROPERTY(QString refreshLabel READ refreshLabel NOTIFY refreshLabelChanged)
   Q_PROPERTY(QString refreshTooltip READ refreshTooltip CONSTANT)
-  Q_PROPERTY(bool hasLocal READ hasLocal NOTIFY changed)
-  Q_PROPERTY(QVariantList localCards READ localCards NOTIFY changed)
+  Q_PROPERTY(bool hasLocal READ hasLocal NOTIFY hasLocalChanged)
+  Q_PROPERTY(QVariantList localCards READ localCards NOTIFY localCardsChanged)
  public:
   explicit ClaudeTabModel(QObject *parent = nullptr);
 
   ClaudeStore *model() const { return m_model; }
   void setModel(ClaudeStore *model);
 
-  QString updatedText() const;
-  bool showsGauges() const;
+  QString updatedText() const { return m_updatedText; }
+  bool showsGauges() const { return m_showsGauges; }
   // [{title, percentText, color, filled, segments, estimate, resetText}]
-  QVariantList gauges() const;
-  bool waitingBusy() const;
-  QString waitingText() const;
-  bool refreshing() const;
-  QString refreshLabel() const { return ClaudeTabRules::refreshLabel(refreshing()); }
+  QVariantList gauges() const { return m_gauges; }
+  bool waitingBusy() const { return m_waitingBusy; }
+  QString waitingText() const { return m_waitingText; }
+  bool refreshing() const { return m_refreshing; }
+  QString refreshLabel() const { return m_refreshLabel; }
   static QString refreshTooltip() { return ClaudeTabRules::refreshTooltip(); }
-  bool hasLocal() const;
+  bool hasLocal() const { return m_hasLocal; }
   // [{title, accent, percentText, percentColor, tokens, detail}]
-  QVariantList localCards() const;
+  QVariantList localCards() const { return m_localCards; }
 
   // The refresh button: one poll of the account usage now (nothing when one
   // is already running).
@@ -123,10 +124,27 @@ class ClaudeTabModel : public QObject {
 
  Q_SIGNALS:
   void modelChanged();
-  void changed();
+  void updatedTextChanged();
+  void showsGaugesChanged();
+  void gaugesChanged();
+  void waitingBusyChanged();
+  void waitingTextChanged();
+  void refreshingChanged();
+  void refreshLabelChanged();
+  void hasLocalChanged();
+  void localCardsChanged();
 
  private:
-  ClaudeTabRules::WaitingCard waiting() const;
+  void update();
 
   QPointer<ClaudeStore> m_model;
+  QString m_updatedText;
+  bool m_showsGauges = false;
+  QVariantList m_gauges;
+  bool m_waitingBusy = false;
+  QString m_waitingText;
+  bool m_refreshing = false;
+  QString m_refreshLabel;
+  bool m_hasLocal = false;
+  QVariantList m_localCards;
 };

@@ -1,5 +1,6 @@
 #include "network/NetworkStore.h"
 
+#include "network/NetworkTabRules.h"
 #include "network/SpeedTest.h"
 
 #include <QHostAddress>
@@ -38,7 +39,14 @@ std::optional<QString> addressIn(QNetworkReply *reply) {
 }
 }  // namespace
 
-NetworkStore::NetworkStore(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)), m_hostname(QSysInfo::machineHostName()) {}
+NetworkStore::NetworkStore(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)), m_hostname(QSysInfo::machineHostName()) {
+  connect(this, &NetworkStore::networkInterfacesChanged, this, [this] {
+    QList<KeyedRowsModel::Row> rows;
+    for (const NetworkInterface &i : NetworkTabRules::otherInterfaces(m_networkInterfaces))
+      rows.append({i.name, {i.name, i.ip}});
+    m_otherInterfaces.setRows(rows);
+  });
+}
 
 NetworkStore::~NetworkStore() { stop(); }
 

@@ -3,6 +3,7 @@
 #include "core/BootTimer.h"
 #include "core/ObservableField.h"
 #include "core/PeriodicLoop.h"
+#include "core/KeyedRowsModel.h"
 #include "network/NetworkInterface.h"
 #include "network/SpeedRecords.h"
 
@@ -24,6 +25,9 @@ class NetworkStore : public QObject {
   QML_UNCREATABLE("owned by the panel model")
 
   Q_PROPERTY(QString hostname READ hostname CONSTANT)
+  // The interfaces listed under the local card (all but the first), keyed by
+  // name, with the roles name and ip.
+  Q_PROPERTY(KeyedRowsModel *otherInterfaces READ otherInterfaces CONSTANT)
 
   ORV_OPTIONAL(QString, localIP, setLocalIP);
   ORV_FIELD(QList<NetworkInterface>, networkInterfaces, setNetworkInterfaces);
@@ -50,6 +54,7 @@ class NetworkStore : public QObject {
   ~NetworkStore() override;
 
   QString hostname() const { return m_hostname; }
+  KeyedRowsModel *otherInterfaces() { return &m_otherInterfaces; }
 
   // The refresh pass's step: the interfaces, and the first one's address as
   // the LAN address.
@@ -68,6 +73,7 @@ class NetworkStore : public QObject {
  private:
   Deps m_deps;
   QString m_hostname;
+  KeyedRowsModel m_otherInterfaces{{"name", "ip"}};
   PeriodicLoop *m_publicIPTask = nullptr;
   // Made on the first fetch; each request holds it too, so a reply in flight
   // outlives the store without a dangling manager.

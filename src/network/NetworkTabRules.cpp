@@ -181,13 +181,6 @@ QVariantMap NetworkTabFormat::publicCard(const QVariant &publicIP, bool fetching
   return m;
 }
 
-QVariantList NetworkTabFormat::otherInterfaces(const QVariant &interfaces) {
-  QVariantList out;
-  for (const NetworkInterface &i : NetworkTabRules::otherInterfaces(listOf<NetworkInterface>(interfaces)))
-    out.append(QVariantMap{{"id", i.name}, {"name", i.name}, {"ip", i.ip}});
-  return out;
-}
-
 double NetworkTabFormat::interfaceNameWidth(const QVariant &interfaces) {
   QFont font(Fonts::mono());
   font.setPointSizeF(10.5 * 0.75);  // as the view sets it: 10.5 px at 96 dpi

@@ -153,8 +153,6 @@ class NetworkTabFormat : public QObject {
   Q_INVOKABLE static QVariantMap localCard(const QVariant &interfaces);
   // {hasAddress, label, value, color, symbol, fetching, text}
   Q_INVOKABLE static QVariantMap publicCard(const QVariant &publicIP, bool fetching);
-  // [{id, name, ip}]
-  Q_INVOKABLE static QVariantList otherInterfaces(const QVariant &interfaces);
   // Of the interfaces listed (all but the first), in their font: 10.5 px medium mono.
   Q_INVOKABLE static double interfaceNameWidth(const QVariant &interfaces);
   // {copied, symbol, text, color, tooltip}

@@ -20,7 +20,6 @@ Column {
 
     readonly property var local: NetworkTabFormat.localCard(network.networkInterfaces)
     readonly property var publicInfo: NetworkTabFormat.publicCard(network.publicIP, network.isFetchingPublicIP)
-    readonly property var others: NetworkTabFormat.otherInterfaces(network.networkInterfaces)
     readonly property real interfaceNameWidth: NetworkTabFormat.interfaceNameWidth(network.networkInterfaces)
 
     SectionHeader {
@@ -146,15 +145,16 @@ Column {
     }
 
     SectionHeader {
-        visible: tab.others.length > 0
+        visible: tab.network.otherInterfaces.count > 0
         width: tab.width
         title: "interfaces"
     }
     Repeater {
-        model: tab.others
+        model: tab.network.otherInterfaces
         Item {
             id: interfaceRow
-            required property var modelData
+            required property string name
+            required property string ip
             objectName: "interfaceRow"
             x: 4
             width: tab.width - 8
@@ -167,7 +167,7 @@ Column {
                 Text {
                     objectName: "interfaceName"
                     width: tab.interfaceNameWidth
-                    text: interfaceRow.modelData.name
+                    text: interfaceRow.name
                     elide: Text.ElideRight
                     color: ThemeStore.palette.dim
                     font.family: Fonts.mono
@@ -176,7 +176,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
-                    text: interfaceRow.modelData.ip
+                    text: interfaceRow.ip
                     color: ThemeStore.palette.dim
                     font.family: Fonts.mono
                     font.pointSize: Fonts.points(10.5)
@@ -185,7 +185,7 @@ Column {
             }
             NetworkTabCopyButton {
                 id: interfaceCopy
-                value: interfaceRow.modelData.ip
+                value: interfaceRow.ip
                 feedback: copies
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,33 +1,62 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Orvane
 
 // One listening server: port, kind, folder and live figures on the main line;
-// a click unfolds the process details, the CPU graph and a QR code.
+// a click unfolds the process details, the CPU graph and a QR code. Every
+// text, colour and flag is a role of the servers store's rows.
 Item {
     id: row
-    required property var modelData
-    required property int port
-    required property int pid
+    objectName: "serverRow"
     required property PanelModel root
+    required property var server
+    required property int pid
+    required property int port
+    required property string portText
+    required property string kindLabel
+    required property string tint
+    required property string logoPath
+    required property string symbol
+    required property bool conflicting
+    required property string folder
+    required property string uptime
+    required property string cpuText
+    required property string cpuColor
+    required property string memText
+    required property string memColor
+    required property string graphColor
+    required property string detailText
+    required property bool lanChip
+    required property string lanTooltip
+    required property string processLine
+    required property string addressLine
+    required property string cwd
+    required property bool isWeb
+    required property string openTooltip
+    required property string killTooltip
+    required property string tunnelURL
+    required property bool launching
+    required property bool tunnelChip
+    required property bool tunnelShown
+    required property var tunnelButton
+    required property var copiedTunnelButton
+    required property string qrUrl
+    required property string qrCaption
+    required property bool installLink
+    required property var cpuSamples
     readonly property ServersStore servers: root.servers
     readonly property TunnelsStore tunnels: root.tunnels
 
     property bool showDetail: false
     property bool copiedURL: false
     property bool justCopiedTunnel: false
-
-    // Reading the model's fields here makes the row follow them.
-    readonly property var tunnelURL: (tunnels.tunnels, tunnels.tunnelURLFor(port))
-    readonly property bool launching: tunnels.isLaunchingTunnel && tunnels.exposedPort === port
-    readonly property var info: ServerRowFormat.row(modelData,
-        (servers.conflictCount, servers.isConflicting(port)),
-        (root.network.localIP, servers.lanURLFor(port)),
-        tunnelURL, tunnels.ngrokInstalled, launching, justCopiedTunnel)
+    readonly property var tunnelLook: justCopiedTunnel ? copiedTunnelButton : tunnelButton
 
     // A tunnel that just came up shows a checkmark for 1.6 s.
     onTunnelURLChanged: {
-        if (tunnelURL === null || tunnelURL === undefined) return
+        if (tunnelURL.length === 0) return
         justCopiedTunnel = true
         copiedTunnelTimer.restart()
     }
@@ -46,7 +75,7 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 120 } }
     }
     HoverHandler { id: hover }
-    ToolTipText { text: row.showDetail ? "" : row.info.detailText; shown: hover.hovered }
+    ToolTipText { text: row.showDetail ? "" : row.detailText; shown: hover.hovered }
 
     Item {
         id: mainLine
@@ -66,20 +95,20 @@ Item {
                 height: 20
                 anchors.verticalCenter: parent.verticalCenter
                 BrandIcon {
-                    visible: row.info.logoPath.length > 0
-                    d: row.info.logoPath
+                    visible: row.logoPath.length > 0
+                    d: row.logoPath
                     width: 15
                     height: 15
                     anchors.centerIn: parent
-                    color: ThemeStore.palette.color(row.info.tint)
+                    color: ThemeStore.palette.color(row.tint)
                 }
                 SymbolIcon {
-                    visible: row.info.logoPath.length === 0
-                    symbol: row.info.symbol
+                    visible: row.logoPath.length === 0
+                    symbol: row.symbol
                     size: 13
                     bold: true
                     anchors.centerIn: parent
-                    color: ThemeStore.palette.color(row.info.tint)
+                    color: ThemeStore.palette.color(row.tint)
                 }
             }
             Column {
@@ -89,7 +118,7 @@ Item {
                     spacing: 6
                     Text {
                         objectName: "portText"
-                        text: row.info.port
+                        text: row.portText
                         color: ThemeStore.palette.fg
                         font.family: Fonts.mono
                         font.pointSize: Fonts.points(12.5)
@@ -97,15 +126,15 @@ Item {
                     }
                     Text {
                         objectName: "kindText"
-                        text: row.info.kindLabel
-                        color: ThemeStore.palette.color(row.info.tint)
+                        text: row.kindLabel
+                        color: ThemeStore.palette.color(row.tint)
                         font.family: Fonts.mono
                         font.pointSize: Fonts.points(9.5)
                         font.weight: Font.Medium
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     SymbolIcon {
-                        visible: row.info.conflicting
+                        visible: row.conflicting
                         symbol: "exclamationmark.triangle.fill"
                         size: 9
                         color: ThemeStore.palette.amber
@@ -113,8 +142,8 @@ Item {
                     }
                     Text {
                         objectName: "folderText"
-                        visible: row.info.folder.length > 0
-                        text: row.info.folder
+                        visible: row.folder.length > 0
+                        text: row.folder
                         color: ThemeStore.palette.dim
                         font.family: Fonts.family
                         font.pointSize: Fonts.points(10.5)
@@ -125,9 +154,9 @@ Item {
                 }
                 Row {
                     spacing: 8
-                    Metric { symbol: "clock"; value: row.info.uptime; tint: ThemeStore.palette.comment }
-                    Metric { symbol: "cpu"; value: row.info.cpu; tint: ThemeStore.palette.color(row.info.cpuColor) }
-                    Metric { symbol: "memorychip"; value: row.info.mem; tint: ThemeStore.palette.color(row.info.memColor) }
+                    Metric { symbol: "clock"; value: row.uptime; tint: ThemeStore.palette.comment }
+                    Metric { symbol: "cpu"; value: row.cpuText; tint: ThemeStore.palette.color(row.cpuColor) }
+                    Metric { symbol: "memorychip"; value: row.memText; tint: ThemeStore.palette.color(row.memColor) }
                 }
             }
         }
@@ -146,10 +175,10 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Chip {
-                visible: row.info.lanChip
+                visible: row.lanChip
                 text: "lan"
                 tint: ThemeStore.palette.teal
-                tooltip: row.info.lanTooltip
+                tooltip: row.lanTooltip
                 anchors.verticalCenter: parent.verticalCenter
             }
             BusyIndicator {
@@ -163,10 +192,10 @@ Item {
                 ToolTipText { text: "Starting ngrok…"; shown: spinnerHover.hovered }
             }
             Chip {
-                visible: !row.launching && row.tunnelURL !== null && row.tunnelURL !== undefined
+                visible: row.tunnelChip
                 text: "ngrok"
                 tint: ThemeStore.palette.green
-                tooltip: row.tunnelURL || ""
+                tooltip: row.tunnelURL
                 anchors.verticalCenter: parent.verticalCenter
             }
             Row {
@@ -175,26 +204,26 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 IconActionButton {
                     objectName: "tunnelButton"
-                    visible: row.info.tunnelShown
-                    symbol: row.info.tunnelSymbol
-                    tint: ThemeStore.palette.color(row.info.tunnelTint)
-                    help: row.info.tunnelTooltip
-                    onClicked: row.info.tunnelStops ? row.tunnels.stopTunnel() : row.tunnels.exposePort(row.port)
+                    visible: row.tunnelShown
+                    symbol: row.tunnelLook.symbol
+                    tint: ThemeStore.palette.color(row.tunnelLook.tint)
+                    help: row.tunnelLook.tooltip
+                    onClicked: row.tunnelLook.stops ? row.tunnels.stopTunnel() : row.tunnels.exposePort(row.port)
                 }
                 IconActionButton {
                     objectName: "openButton"
                     symbol: "safari"
                     tint: ThemeStore.palette.blue
-                    help: row.info.openTooltip
-                    enabled: row.info.isWeb
+                    help: row.openTooltip
+                    enabled: row.isWeb
                     onClicked: row.servers.openInBrowser(row.port)
                 }
                 IconActionButton {
                     objectName: "stopButton"
                     symbol: "xmark.circle.fill"
                     tint: ThemeStore.palette.red
-                    help: row.info.killTooltip
-                    onClicked: row.servers.killServer(row.modelData)
+                    help: row.killTooltip
+                    onClicked: row.servers.killServer(row.server)
                 }
             }
         }
@@ -211,10 +240,10 @@ Item {
         spacing: 16
         Column {
             spacing: 5
-            DetailLine { label: "process"; value: row.info.processLine }
-            DetailLine { label: "address"; value: row.info.addressLine }
-            DetailLine { label: "folder"; value: row.info.cwd; visible: row.info.cwd.length > 0 }
-            DetailLine { label: "tunnel"; value: row.tunnelURL || ""; visible: value.length > 0 }
+            DetailLine { label: "process"; value: row.processLine }
+            DetailLine { label: "address"; value: row.addressLine }
+            DetailLine { label: "folder"; value: row.cwd; visible: row.cwd.length > 0 }
+            DetailLine { label: "tunnel"; value: row.tunnelURL; visible: value.length > 0 }
             Row {
                 spacing: 8
                 Text {
@@ -230,15 +259,14 @@ Item {
                     objectName: "cpuGraph"
                     width: 120
                     height: 18
-                    // Reading cpuHistoryCount makes the graph follow every new sample.
-                    values: { const follow = row.servers.cpuHistoryCount; return row.servers.cpuHistoryFor(row.pid) }
-                    color: ThemeStore.palette.color(row.info.graphColor)
+                    values: row.cpuSamples
+                    color: ThemeStore.palette.color(row.graphColor)
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
-                    visible: row.info.cpu.length > 0
-                    text: row.info.cpu
-                    color: ThemeStore.palette.color(row.info.cpuColor)
+                    visible: row.cpuText.length > 0
+                    text: row.cpuText
+                    color: ThemeStore.palette.color(row.cpuColor)
                     font.family: Fonts.family
                     font.pointSize: Fonts.points(9.5)
                     anchors.verticalCenter: parent.verticalCenter
@@ -246,7 +274,7 @@ Item {
             }
             Row {
                 objectName: "installLink"
-                visible: row.info.installLink
+                visible: row.installLink
                 spacing: 5
                 topPadding: 1
                 SymbolIcon { symbol: "antenna.radiowaves.left.and.right"; size: 9; color: ThemeStore.palette.teal; anchors.verticalCenter: parent.verticalCenter }
@@ -267,11 +295,11 @@ Item {
 
         // The QR section: the tunnel's URL, else the LAN address of a web server.
         Column {
-            visible: row.info.qrUrl.length > 0
+            visible: row.qrUrl.length > 0
             spacing: 5
             Text {
-                visible: row.info.qrCaption.length > 0
-                text: row.info.qrCaption
+                visible: row.qrCaption.length > 0
+                text: row.qrCaption
                 color: ThemeStore.palette.green
                 font.family: Fonts.mono
                 font.pixelSize: 8
@@ -290,7 +318,7 @@ Item {
                     y: 5
                     width: 78
                     height: 78
-                    text: row.info.qrUrl
+                    text: row.qrUrl
                 }
             }
             Row {
@@ -314,7 +342,7 @@ Item {
                 }
                 TapHandler {
                     onTapped: {
-                        row.root.clipboard.copy(row.info.qrUrl)
+                        row.root.clipboard.copy(row.qrUrl)
                         row.copiedURL = true
                         copiedTimer.restart()
                     }

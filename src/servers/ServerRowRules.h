@@ -57,7 +57,7 @@ double listHeight(int rows, double rowHeight = 48, double rowSpacing = 3, int ma
 bool listScrolls(int rows, int maxRows = 6);
 }  // namespace ServerRowRules
 
-// The same rules for QML, one call per value the row shows.
+// The list's texts for QML; a row's own values are roles of ServerRowsModel.
 class ServerRowFormat : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -68,9 +68,6 @@ class ServerRowFormat : public QObject {
  public:
   static QString ngrokDownloadUrl() { return QStringLiteral("https://ngrok.com/download"); }
   static QString ngrokDownloadLabel() { return QStringLiteral("ngrok.com/download"); }
-  Q_INVOKABLE static QVariantMap row(const QVariant &server, bool conflicting, const QVariant &lanURL,
-                                     const QVariant &tunnelURL, bool ngrokInstalled, bool launching,
-                                     bool justCopied);
   Q_INVOKABLE static QString headerTitle(bool showAll) { return ServerRowRules::headerTitle(showAll); }
   Q_INVOKABLE static QString toggleText(bool showAll) { return ServerRowRules::toggleText(showAll); }
   Q_INVOKABLE static QString toggleTooltip(bool showAll, int allCount) {
@@ -79,5 +76,4 @@ class ServerRowFormat : public QObject {
   Q_INVOKABLE static QString emptyText(bool showAll) { return ServerRowRules::emptyText(showAll); }
   Q_INVOKABLE static double listHeight(int rows) { return ServerRowRules::listHeight(rows); }
   Q_INVOKABLE static bool listScrolls(int rows) { return ServerRowRules::listScrolls(rows); }
-  Q_INVOKABLE static QString graphColor(const QVariant &cpu);
 };

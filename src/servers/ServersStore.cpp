@@ -3,12 +3,46 @@
 #include "servers/ProcessManager.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <qcoro/qcorofuture.h>
 
 ServersStore::ServersStore(Deps deps, QObject *parent)
     : QObject(parent), m_deps(std::move(deps)) {
   // The list views read the keyed model; it follows `servers` by diffing.
   connect(this, &ServersStore::serversChanged, this, [this] { m_serverList.setItems(m_servers); });
+  for (auto signal : {&ServersStore::serversChanged, &ServersStore::conflictingPortsChanged,
+                      &ServersStore::cpuHistoryChanged})
+    connect(this, signal, this, &ServersStore::refreshRows);
+}
+
+void ServersStore::refreshRows() {
+  if (m_holdRows) return;
+  const bool ngrok = m_links.ngrokInstalled();
+  const std::optional<int> launching = m_links.launchingPort();
+  QList<ServerRowInput> inputs;
+  inputs.reserve(m_servers.size());
+  for (const DevServer &s : m_servers) {
+    ServerRowInput in;
+    in.server = s;
+    in.conflicting = m_conflictingPorts.contains(s.port);
+    in.lanURL = lanURL(s);
+    in.tunnelURL = m_links.tunnelURL(s.port);
+    in.ngrokInstalled = ngrok;
+    in.launching = launching == s.port;
+    in.cpuSamples = m_cpuHistory.value(s.pid);
+    inputs.append(std::move(in));
+  }
+  m_rows.setInputs(inputs);
+}
+
+void ServersStore::applyScan(const QList<DevServer> &found) {
+  {
+    const QScopedValueRollback hold(m_holdRows, true);
+    setAllServers(found);
+    recordCPUHistory();
+    recompute();
+  }
+  refreshRows();
 }
 
 QFuture<QList<DevServer>> ServersStore::scan() const {
@@ -21,8 +55,12 @@ void ServersStore::recompute() {
   visible.reserve(m_allServers.size());
   for (const DevServer &s : m_allServers)
     if (m_showAll || s.kind != ServerKind::other) visible.append(s);
-  setServers(visible);
-  setConflictingPorts(findConflicts(m_servers));
+  {
+    const QScopedValueRollback hold(m_holdRows, true);
+    setServers(visible);
+    setConflictingPorts(findConflicts(m_servers));
+  }
+  refreshRows();
 }
 
 void ServersStore::toggleShowAll() {
@@ -55,13 +93,6 @@ std::optional<QString> ServersStore::lanURL(const DevServer &server) const {
   const std::optional<QString> ip = m_links.localIP();
   if (!ip) return std::nullopt;
   return QStringLiteral("http://%1:%2").arg(*ip).arg(server.port);
-}
-
-QVariant ServersStore::lanURLFor(int port) const {
-  DevServer s;
-  s.port = port;
-  auto url = lanURL(s);
-  return url ? QVariant(*url) : QVariant();
 }
 
 QCoro::Task<> ServersStore::kill(const DevServer &server) {

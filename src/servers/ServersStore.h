@@ -3,6 +3,7 @@
 #include "core/KeyedListModel.h"
 #include "core/ObservableField.h"
 #include "servers/DevServer.h"
+#include "servers/ServerRowsModel.h"
 
 #include <QFuture>
 #include <QHash>
@@ -26,9 +27,10 @@ class ServersStore : public QObject {
   QML_UNCREATABLE("owned by the panel model")
 
   Q_PROPERTY(KeyedListModel *serverList READ serverList CONSTANT)
+  // What the tab draws: one row per visible server, with its computed roles.
+  Q_PROPERTY(KeyedRowsModel *rows READ rows CONSTANT)
   Q_PROPERTY(int serverCount READ serverCount NOTIFY serversChanged)
   Q_PROPERTY(int conflictCount READ conflictCount NOTIFY conflictingPortsChanged)
-  Q_PROPERTY(int cpuHistoryCount READ cpuHistoryCount NOTIFY cpuHistoryChanged)
   Q_PROPERTY(int historyLength READ historyLength CONSTANT)
 
   ORV_FIELD(QList<DevServer>, allServers, setAllServers);
@@ -47,22 +49,37 @@ class ServersStore : public QObject {
     // Opens an address with its default handler (the browser).
     std::function<void(const QUrl &)> openUrl;
   };
-  // What the root hands this store from the others: the LAN address (network)
-  // and the composed refresh pass that follows a stop.
+  // What the root hands this store from the others: the LAN address
+  // (network), what the tunnels say about a port, and the composed refresh
+  // pass that follows a stop. The root calls refreshRows() when one of them
+  // changes.
   struct Links {
     std::function<std::optional<QString>()> localIP = [] { return std::nullopt; };
+    std::function<std::optional<QString>(int port)> tunnelURL = [](int) { return std::nullopt; };
+    std::function<bool()> ngrokInstalled = [] { return false; };
+    // The port whose tunnel is starting, if one is.
+    std::function<std::optional<int>()> launchingPort = [] { return std::nullopt; };
     std::function<QCoro::Task<>()> refresh;
   };
 
   explicit ServersStore(Deps deps, QObject *parent = nullptr);
-  void setLinks(Links links) { m_links = std::move(links); }
+  void setLinks(Links links) {
+    m_links = std::move(links);
+    refreshRows();
+  }
 
   static constexpr int kHistoryLength = 30;
   int historyLength() const { return kHistoryLength; }
   KeyedListModel *serverList() { return &m_serverList; }
+  ServerRowsModel *rows() { return &m_rows; }
+  // Recomputes the rows from the servers and the links; only rows and roles
+  // that changed are reported.
+  void refreshRows();
+  // One scan's result: the list, the CPU samples, what the tab shows; the
+  // rows follow once.
+  void applyScan(const QList<DevServer> &found);
   int serverCount() const { return int(m_servers.size()); }
   int conflictCount() const { return int(m_conflictingPorts.size()); }
-  int cpuHistoryCount() const { return int(m_cpuHistory.size()); }
 
   // One scan, or an empty list without a scanner.
   QFuture<QList<DevServer>> scan() const;
@@ -73,9 +90,6 @@ class ServersStore : public QObject {
   static PortSet findConflicts(const QList<DevServer> &servers);
   void recordCPUHistory();
   std::optional<QString> lanURL(const DevServer &server) const;
-  Q_INVOKABLE QVariant lanURLFor(int port) const;
-  Q_INVOKABLE bool isConflicting(int port) const { return m_conflictingPorts.contains(port); }
-  Q_INVOKABLE QList<double> cpuHistoryFor(int pid) const { return m_cpuHistory.value(pid); }
 
   // Row actions.
   QCoro::Task<> kill(const DevServer &server);  // stop its process, then refresh
@@ -86,4 +100,6 @@ class ServersStore : public QObject {
   Deps m_deps;
   Links m_links;
   KeyedListModel m_serverList;
+  ServerRowsModel m_rows;
+  bool m_holdRows = false;  // inside applyScan/recompute: the rows follow once at the end
 };

@@ -57,7 +57,7 @@ Column {
             objectName: "serverList"
             readonly property bool scrolls: ServerRowFormat.listScrolls(count)
             anchors.fill: parent
-            model: tab.servers.serverList
+            model: tab.servers.rows
             spacing: tab.rowSpacing
             interactive: scrolls
             clip: true

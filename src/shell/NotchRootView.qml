@@ -106,7 +106,8 @@ Item {
         Behavior on opacity { NumberAnimation { id: fade; duration: 200; easing.type: Easing.OutCubic } }
         width: ear.width
         height: ear.height
-        x: (onRight ? island.x + island.width - width : island.x) + statusModel.secondEarOffset(width)
+        // The offset follows the style (read here) and the side (onRight).
+        x: (onRight ? island.x + island.width - width : island.x) + (statusModel.style, statusModel.secondEarOffset(width))
            + (shown ? 0 : (onRight ? -12 : 12))
         Behavior on x { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         y: statusModel.style === "island" ? (root.notchHeight - height) / 2 : 0

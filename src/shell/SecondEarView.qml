@@ -9,7 +9,8 @@ Item {
     id: ear
     required property StatusBarModel status
     required property real notchHeight
-    readonly property var pill: status.pill(notchHeight)
+    // Reading the style and the side makes the shape follow the settings.
+    readonly property var pill: (status.style, status.side, status.pill(notchHeight))
 
     width: row.implicitWidth + pill.leadingMargin + pill.trailingMargin
     height: pill.height

@@ -4,15 +4,38 @@
 #include "shell/PanelModel.h"
 #include "core/SettingsStore.h"
 
+namespace {
+template <typename T>
+bool assign(T &field, const T &value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+}  // namespace
+
 StatusBarModel::StatusBarModel(QObject *parent) : QObject(parent) { setSettings(&SettingsStore::shared()); }
+
+void StatusBarModel::update() {
+  const StatusBarRules::Inputs in = inputs();
+  QVariantList indicators;
+  for (const StatusBarRules::Indicator &i : StatusBarRules::indicators(in))
+    indicators.append(QVariantMap{{"kind", i.kind}, {"symbol", i.symbol}, {"text", i.text}, {"color", i.color}});
+  if (assign(m_leftSlot, StatusBarRules::leftSlot(in))) Q_EMIT leftSlotChanged();
+  if (assign(m_rightSlot, StatusBarRules::rightSlot(in))) Q_EMIT rightSlotChanged();
+  if (assign(m_indicators, indicators)) Q_EMIT indicatorsChanged();
+  if (assign(m_hasIndicators, StatusBarRules::hasIndicators(in))) Q_EMIT hasIndicatorsChanged();
+  if (assign(m_dominantColor, StatusBarRules::dominantColor(in))) Q_EMIT dominantColorChanged();
+  if (assign(m_style, SettingsTypes::rawValue(m_settings->secondEarStyle()))) Q_EMIT styleChanged();
+  if (assign(m_side, SettingsTypes::rawValue(m_settings->secondEarSide()))) Q_EMIT sideChanged();
+}
 
 void StatusBarModel::setSettings(SettingsStore *settings) {
   if (m_settings) disconnect(m_settings, nullptr, this, nullptr);
   m_settings = settings;
   for (auto signal : {&SettingsStore::compactModeChanged, &SettingsStore::secondEarStyleChanged,
                       &SettingsStore::secondEarSideChanged})
-    connect(settings, signal, this, &StatusBarModel::changed);
-  Q_EMIT changed();
+    connect(settings, signal, this, &StatusBarModel::update);
+  update();
 }
 
 void StatusBarModel::setModel(PanelModel *model) {
@@ -26,18 +49,18 @@ void StatusBarModel::setModel(PanelModel *model) {
   if (model) {
     for (auto signal : {&ServersStore::serversChanged, &ServersStore::conflictingPortsChanged,
                         &ServersStore::showAllChanged})
-      connect(model->servers(), signal, this, &StatusBarModel::changed);
-    connect(model, &PanelModel::keepAwakeActiveChanged, this, &StatusBarModel::changed);
+      connect(model->servers(), signal, this, &StatusBarModel::update);
+    connect(model, &PanelModel::keepAwakeActiveChanged, this, &StatusBarModel::update);
     for (auto signal : {&FocusStore::focusPhaseChanged, &FocusStore::focusRemainingChanged})
-      connect(model->focus(), signal, this, &StatusBarModel::changed);
+      connect(model->focus(), signal, this, &StatusBarModel::update);
     // The five-hour figure, and once per poll (the flag goes up and down) a
     // fresh look at the clock, so the time left does not stand still while
     // the endpoint fails and the reading stays the same.
     for (auto signal : {&ClaudeStore::claudeRealChanged, &ClaudeStore::isRefreshingClaudeChanged})
-      connect(model->claude(), signal, this, &StatusBarModel::changed);
+      connect(model->claude(), signal, this, &StatusBarModel::update);
   }
   Q_EMIT modelChanged();
-  Q_EMIT changed();
+  update();
 }
 
 StatusBarRules::Inputs StatusBarModel::inputs() const {
@@ -53,20 +76,11 @@ StatusBarRules::Inputs StatusBarModel::inputs() const {
   in.focusOnBreak = m_model->focus()->focusPhase() == FocusPhase::onBreak;
   if (const auto &real = m_model->claude()->claudeReal(); real && real->fiveHour) {
     in.fiveHourPct = real->fiveHour->usedPercentage;
-    if (real->fiveHour->resetsAt) in.fiveHourReset = ClaudeTime::clock(*real->fiveHour->resetsAt);
+    if (real->fiveHour->resetsAt)
+      in.fiveHourReset = ClaudeTime::clock(*real->fiveHour->resetsAt, m_model->claude()->now());
   }
   return in;
 }
-
-QVariantList StatusBarModel::indicators() const {
-  QVariantList out;
-  for (const StatusBarRules::Indicator &i : StatusBarRules::indicators(inputs()))
-    out.append(QVariantMap{{"kind", i.kind}, {"symbol", i.symbol}, {"text", i.text}, {"color", i.color}});
-  return out;
-}
-
-QString StatusBarModel::style() const { return SettingsTypes::rawValue(m_settings->secondEarStyle()); }
-QString StatusBarModel::side() const { return SettingsTypes::rawValue(m_settings->secondEarSide()); }
 
 double StatusBarModel::secondEarOffset(double width) const {
   return StatusBarRules::secondEarOffset(m_settings->secondEarStyle(), m_settings->secondEarSide(), width);

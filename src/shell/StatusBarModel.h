@@ -17,13 +17,13 @@ class StatusBarModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(PanelModel *model READ model WRITE setModel NOTIFY modelChanged)
-  Q_PROPERTY(EarSlot leftSlot READ leftSlot NOTIFY changed)
-  Q_PROPERTY(EarSlot rightSlot READ rightSlot NOTIFY changed)
-  Q_PROPERTY(QVariantList indicators READ indicators NOTIFY changed)
-  Q_PROPERTY(bool hasIndicators READ hasIndicators NOTIFY changed)
-  Q_PROPERTY(QString dominantColor READ dominantColor NOTIFY changed)
-  Q_PROPERTY(QString style READ style NOTIFY changed)
-  Q_PROPERTY(QString side READ side NOTIFY changed)
+  Q_PROPERTY(EarSlot leftSlot READ leftSlot NOTIFY leftSlotChanged)
+  Q_PROPERTY(EarSlot rightSlot READ rightSlot NOTIFY rightSlotChanged)
+  Q_PROPERTY(QVariantList indicators READ indicators NOTIFY indicatorsChanged)
+  Q_PROPERTY(bool hasIndicators READ hasIndicators NOTIFY hasIndicatorsChanged)
+  Q_PROPERTY(QString dominantColor READ dominantColor NOTIFY dominantColorChanged)
+  Q_PROPERTY(QString style READ style NOTIFY styleChanged)
+  Q_PROPERTY(QString side READ side NOTIFY sideChanged)
  public:
   explicit StatusBarModel(QObject *parent = nullptr);
 
@@ -32,22 +32,37 @@ class StatusBarModel : public QObject {
   void setSettings(SettingsStore *settings);
 
   StatusBarRules::Inputs inputs() const;
-  EarSlot leftSlot() const { return StatusBarRules::leftSlot(inputs()); }
-  EarSlot rightSlot() const { return StatusBarRules::rightSlot(inputs()); }
-  QVariantList indicators() const;
-  bool hasIndicators() const { return StatusBarRules::hasIndicators(inputs()); }
-  QString dominantColor() const { return StatusBarRules::dominantColor(inputs()); }
-  QString style() const;
-  QString side() const;
+  // Each value is kept and notified on its own, only when it changed.
+  EarSlot leftSlot() const { return m_leftSlot; }
+  EarSlot rightSlot() const { return m_rightSlot; }
+  // [{kind, symbol, text, color}]
+  QVariantList indicators() const { return m_indicators; }
+  bool hasIndicators() const { return m_hasIndicators; }
+  QString dominantColor() const { return m_dominantColor; }
+  QString style() const { return m_style; }
+  QString side() const { return m_side; }
   Q_INVOKABLE QVariantMap pill(double notchHeight) const;
   // Horizontal shift of the side indicator for its measured width.
   Q_INVOKABLE double secondEarOffset(double measuredWidth) const;
 
  Q_SIGNALS:
   void modelChanged();
-  void changed();
+  void leftSlotChanged();
+  void rightSlotChanged();
+  void indicatorsChanged();
+  void hasIndicatorsChanged();
+  void dominantColorChanged();
+  void styleChanged();
+  void sideChanged();
 
  private:
+  // Recomputes every value from the model, the settings and the clock.
+  void update();
+
+  EarSlot m_leftSlot, m_rightSlot;
+  QVariantList m_indicators;
+  bool m_hasIndicators = false;
+  QString m_dominantColor, m_style, m_side;
   QPointer<PanelModel> m_model;
   SettingsStore *m_settings = nullptr;
 };

@@ -170,12 +170,17 @@ class TestNotchViewModel : public QObject {
     QSignalSpy ifaces(m.network(), &NetworkStore::networkInterfacesChanged);
     QSignalSpy loading(&m, &NotchViewModel::isLoadingChanged);
     QSignalSpy rows(m.servers()->serverList(), &QAbstractItemModel::dataChanged);
+    QSignalSpy drawn(m.servers()->rows(), &QAbstractItemModel::dataChanged);
     // The CPU history grows by one sample each pass, by design.
     f.scan = {server(1, 3000, ServerKind::node, 1.0), server(2, 3000, ServerKind::node, 1.0)};
     runPass(m);
     QCOMPARE(servers.count() + all.count() + conflicts.count() + ip.count() + ifaces.count() +
                  loading.count() + rows.count(),
              0);
+    // The tab's rows report just that: the graph's samples, nothing else.
+    QCOMPARE(drawn.count(), 2);
+    for (const QList<QVariant> &args : drawn)
+      QCOMPARE(args.at(2).value<QList<int>>(), QList<int>{m.servers()->rows()->role("cpuSamples")});
   }
 
   // Every pass re-applies the keep-awake rule; the button flips the manual request.

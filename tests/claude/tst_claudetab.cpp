@@ -3,15 +3,45 @@
 #include "core/SettingsStore.h"
 #include "shell/StatusBarModel.h"
 
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 using namespace ClaudeTabRules;
 
 namespace {
 const QDateTime kNow = QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC);
+
+// Which properties of an object announced a change, each notify signal
+// counted on its own: "gauges", "refreshing x2".
+class NotifySpy {
+ public:
+  explicit NotifySpy(QObject *object) {
+    const QMetaObject *meta = object->metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+      const QMetaProperty p = meta->property(i);
+      if (!p.hasNotifySignal() || QByteArray(p.name()) == "model") continue;
+      m_spies.emplace_back(p.name(), std::make_unique<QSignalSpy>(object, p.notifySignal()));
+    }
+  }
+  QStringList take() {
+    QStringList out;
+    for (auto &[name, spy] : m_spies) {
+      if (spy->count() == 1) out << name;
+      if (spy->count() > 1) out << name + QStringLiteral(" x%1").arg(spy->count());
+      spy->clear();
+    }
+    out.sort();
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> m_spies;
+};
 
 ClaudeLimitWindow window(double pct, std::optional<QDateTime> resetsAt = std::nullopt) {
   return ClaudeLimitWindow{pct, resetsAt};
@@ -204,18 +234,26 @@ class TestClaudeTab : public QObject {
     QVERIFY(tab.localCards().isEmpty());
     QVERIFY(!tab.showsGauges());
 
-    QSignalSpy changed(&tab, &ClaudeTabModel::changed);
+    // Each change of the model notifies just the values it moved, once.
+    NotifySpy notified(&tab);
     ClaudeRealUsage real = reading({"5h"});
     model.claude()->setClaudeReal(real);
+    QCOMPARE(notified.take(), (QStringList{"gauges", "showsGauges", "updatedText"}));
     model.claude()->setClaudeReal(real);  // the same reading again: nothing to redraw
+    QCOMPARE(notified.take(), QStringList{});
     model.claude()->setClaudeError(QString("x"));
+    QCOMPARE(notified.take(), QStringList{"waitingText"});
     model.claude()->setIsRefreshingClaude(true);
+    QCOMPARE(notified.take(), (QStringList{"refreshLabel", "refreshing", "waitingBusy", "waitingText"}));
     model.claude()->setIsRefreshingClaude(false);
+    QCOMPARE(notified.take(), (QStringList{"refreshLabel", "refreshing", "waitingBusy", "waitingText"}));
     ClaudeLocalUsage usage{tokens(1'000'000, 0, 0, 7, 3), tokens(2'000'000, 0, 0, 0, 9)};
     model.claude()->setClaudeUsage(usage);
+    QCOMPARE(notified.take(), (QStringList{"hasLocal", "localCards"}));
     model.claude()->setImplied5h(5'000'000.0);
+    QCOMPARE(notified.take(), QStringList{"localCards"});
     model.claude()->setImplied7d(4'000'000.0);
-    QCOMPARE(changed.count(), 7);
+    QCOMPARE(notified.take(), QStringList{"localCards"});
 
     QVERIFY(tab.showsGauges());
     QCOMPARE(tab.updatedText(), QStringLiteral("3m ago"));
@@ -245,42 +283,54 @@ class TestClaudeTab : public QObject {
     QTest::addColumn<QVariant>("pct");
     QTest::addColumn<QString>("reset");
     QTest::addColumn<QString>("rightEar");
-    QTest::newRow("no reading") << QStringList{"none"} << QVariant() << "" << "—";
-    QTest::newRow("weekly only") << QStringList{"7d"} << QVariant() << "" << "—";
-    QTest::newRow("five hours at 50, resets in 1h 30m") << QStringList{"5h"} << QVariant(50.0) << "01:30"
-                                                       << "50% · 01:30";
+    QTest::addColumn<QStringList>("notified");   // by the reading
+    QTest::addColumn<QString>("minuteLater");    // the right ear after a poll a minute on
+    QTest::newRow("no reading") << QStringList{"none"} << QVariant() << "" << "—" << QStringList{} << "—";
+    QTest::newRow("weekly only") << QStringList{"7d"} << QVariant() << "" << "—" << QStringList{} << "—";
+    QTest::newRow("five hours at 50, resets in 1h 30m")
+        << QStringList{"5h"} << QVariant(50.0) << "01:30" << "50% · 01:30" << QStringList{"leftSlot", "rightSlot"}
+        << "50% · 01:29";
   }
   void statusBarReadsTheFiveHourWindow() {
     QFETCH(QStringList, windows);
     QFETCH(QVariant, pct);
     QFETCH(QString, reset);
     QFETCH(QString, rightEar);
+    QFETCH(QStringList, notified);
+    QFETCH(QString, minuteLater);
     QTemporaryDir dir;
     SettingsStore settings(dir.filePath("orvane.ini"));
     settings.setCompactMode(CompactMode::claude);
-    NotchViewModel model({});
+    QDateTime now = kNow;
+    NotchViewModel::Deps services;
+    services.claude.wallClock = [&] { return now; };
+    NotchViewModel model(services);
     StatusBarModel bar;
     bar.setSettings(&settings);
     bar.setModel(&model);
-    QSignalSpy changed(&bar, &StatusBarModel::changed);
+    NotifySpy spy(&bar);
     if (windows != QStringList{"none"}) {
       ClaudeRealUsage r = reading(windows);
-      // Thirty seconds past the minute, so the clock reads whole minutes however slow the test runs.
-      if (r.fiveHour) r.fiveHour->resetsAt = QDateTime::currentDateTimeUtc().addSecs(90 * 60 + 30);
+      if (r.fiveHour) r.fiveHour->resetsAt = kNow.addSecs(90 * 60 + 30);
       model.claude()->setClaudeReal(r);
-      QCOMPARE(changed.count(), 1);
     }
+    QCOMPARE(spy.take(), notified);
     const StatusBarRules::Inputs in = bar.inputs();
     QCOMPARE(optionalDouble(pct), in.fiveHourPct);
     QCOMPARE(in.fiveHourReset, reset);
-    const EarSlot right = bar.rightSlot();
-    QCOMPARE((right.value + " " + right.suffix).trimmed(), rightEar);
+    const auto rightText = [&] { return (bar.rightSlot().value + " " + bar.rightSlot().suffix).trimmed(); };
+    QCOMPARE(rightText(), rightEar);
 
-    // A poll that leaves the reading as it was still looks at the clock again.
-    changed.clear();
+    // A poll at the same minute redraws nothing.
     model.claude()->setIsRefreshingClaude(true);
     model.claude()->setIsRefreshingClaude(false);
-    QCOMPARE(changed.count(), 2);
+    QCOMPARE(spy.take(), QStringList{});
+    // A poll that leaves the reading as it was still looks at the clock again.
+    now = kNow.addSecs(60);
+    model.claude()->setIsRefreshingClaude(true);
+    model.claude()->setIsRefreshingClaude(false);
+    QCOMPARE(rightText(), minuteLater);
+    QCOMPARE(spy.take(), rightEar == minuteLater ? QStringList{} : QStringList{"rightSlot"});
   }
 };
 

@@ -259,6 +259,53 @@ class TestNetworkModel : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(ended, 10'000);
   }
 
+  // The listed interfaces (all but the first) follow the list by name: the
+  // same list emits nothing, a new address is one change of the ip role, a
+  // new interface one insert, and the first never shows in the list.
+  void otherInterfacesFollowByName_data() {
+    QTest::addColumn<QList<NetworkInterface>>("next");
+    QTest::addColumn<QStringList>("rows");  // "name ip" after the change
+    QTest::addColumn<QStringList>("reported");
+    const QList<NetworkInterface> base{{"en0", "192.168.1.9"}, {"en1", "10.0.0.4"}, {"utun3", "100.64.0.2"}};
+    QTest::newRow("same list") << base << QStringList{"en1 10.0.0.4", "utun3 100.64.0.2"} << QStringList{};
+    QList<NetworkInterface> moved = base;
+    moved[2].ip = "100.64.0.9";
+    QTest::newRow("new address") << moved << QStringList{"en1 10.0.0.4", "utun3 100.64.0.9"}
+                                 << QStringList{"changed 1 ip"};
+    QList<NetworkInterface> added = base;
+    added.insert(2, {"docker0", "172.17.0.1"});
+    QTest::newRow("new interface") << added
+                                   << QStringList{"en1 10.0.0.4", "docker0 172.17.0.1", "utun3 100.64.0.2"}
+                                   << QStringList{"inserted 1"};
+    QTest::newRow("first one changes") << QList<NetworkInterface>{{"wlan0", "192.168.1.20"}, base[1], base[2]}
+                                       << QStringList{"en1 10.0.0.4", "utun3 100.64.0.2"} << QStringList{};
+  }
+  void otherInterfacesFollowByName() {
+    QFETCH(QList<NetworkInterface>, next);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, reported);
+    NotchViewModel m({});
+    KeyedRowsModel *list = m.network()->otherInterfaces();
+    m.network()->setNetworkInterfaces({{"en0", "192.168.1.9"}, {"en1", "10.0.0.4"}, {"utun3", "100.64.0.2"}});
+    QStringList seen;
+    connect(list, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex &at, const QModelIndex &, const QList<int> &roles) {
+              for (int role : roles) seen << QStringLiteral("changed %1 %2").arg(at.row()).arg(list->roleNames()[role]);
+            });
+    connect(list, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &, int first) { seen << QStringLiteral("inserted %1").arg(first); });
+    connect(list, &QAbstractItemModel::rowsRemoved, this, [&] { seen << "removed"; });
+    connect(list, &QAbstractItemModel::rowsMoved, this, [&] { seen << "moved"; });
+    connect(list, &QAbstractItemModel::modelReset, this, [&] { seen << "reset"; });
+    m.network()->setNetworkInterfaces(next);
+    QCOMPARE(seen, reported);
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+      shown << list->data(list->index(i), list->role("name")).toString() + u' ' +
+                   list->data(list->index(i), list->role("ip")).toString();
+    QCOMPARE(shown, rows);
+  }
+
   // What the tab writes for a figure.
   void figureText_data() {
     QTest::addColumn<double>("value");  // NaN: absent
