@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls
-import Orvane
+import Orvane.Core
+import Orvane.Ui
+import Orvane.Tunnels  // the tunnels store the root hands the row (a tunnel for its port)
+import Orvane.Servers
 
 // One listening server: port, kind, folder and live figures on the main line;
 // a click unfolds the process details, the CPU graph and a QR code.
@@ -9,7 +12,9 @@ Item {
     required property var modelData
     required property int port
     required property int pid
-    required property PanelModel root
+    // The panel model. Its type lives in Orvane.Shell, a layer above this
+    // view, so it is untyped here; the stores read from it are typed.
+    required property var root
     readonly property ServersStore servers: root.servers
     readonly property TunnelsStore tunnels: root.tunnels
 

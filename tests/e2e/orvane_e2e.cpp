@@ -10,6 +10,7 @@
 //                   its event loop since the last `stall` (or the start), and resets it
 #include "FlipTimer.h"
 #include "app/AppDelegate.h"
+#include "app/QmlModules.h"
 #include "core/Executors.h"
 #include "core/Shell.h"
 #include "shell/NotchWindowController.h"
@@ -31,15 +32,13 @@
 #include <cstdio>
 #include <unistd.h>
 
-void qml_register_types_Orvane();
-
 int main(int argc, char *argv[]) {
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("orvane"));
   QGuiApplication::setOrganizationName(QStringLiteral("orvane"));
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  qml_register_types_Orvane();
+  QmlModules::registerAll();
 
   // Tests never reach beyond loopback: the public-address and speed-test
   // endpoints stay empty unless a test points them at a local server.
