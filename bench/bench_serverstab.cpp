@@ -3,6 +3,7 @@
 // Beside it, an unchanged refresh, and the cost of redrawing the same panel
 // with nothing changed (the baseline).
 #include "app/NotchViewModel.h"
+#include "app/QmlModules.h"
 #include "shell/NotchHover.h"
 
 #include <QGuiApplication>
@@ -13,8 +14,6 @@
 #include <QtConcurrent>
 #include <cstdio>
 #include <ctime>
-
-void qml_register_types_Orvane();
 
 namespace {
 double threadCpuMs() {
@@ -48,7 +47,7 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QGuiApplication app(argc, argv);
-  qml_register_types_Orvane();
+  QmlModules::registerAll();
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
 
   QList<DevServer> current = scan(30, 0);
@@ -58,10 +57,11 @@ int main(int argc, char **argv) {
   NotchViewModel model(services);
 
   QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/"));
   QQuickView view(&engine, nullptr);
   view.setInitialProperties(
       {{"model", QVariant::fromValue(&model)}, {"notchWidth", 200.0}, {"notchHeight", 32.0}});
-  view.setSource(QUrl("qrc:/Orvane/NotchRootView.qml"));
+  view.setSource(QUrl("qrc:/Orvane/Shell/NotchRootView.qml"));
   view.resize(720, 520);
   view.show();
   view.rootObject()->findChild<NotchHover *>()->handleHover(true);

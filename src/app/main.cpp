@@ -1,9 +1,8 @@
 #include "app/AppDelegate.h"
+#include "app/QmlModules.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
-
-void qml_register_types_Orvane();
 
 int main(int argc, char *argv[]) {
   // The island is small and mostly still: the software renderer draws it
@@ -15,7 +14,7 @@ int main(int argc, char *argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("orvane"));
   // Windows are hidden and recreated when displays change; that is no reason to quit.
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  qml_register_types_Orvane();
+  QmlModules::registerAll();
 
   AppDelegate delegate;
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);

@@ -1,5 +1,6 @@
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
 
 // One window of the local estimate: its title and calibrated percentage, the
 // tokens that count against the limits, then messages and cache reads.

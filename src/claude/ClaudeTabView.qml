@@ -1,14 +1,18 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
+import Orvane.Claude
 
 // The claude tab: the account's limits as reported by the server, drawn as
 // segmented gauges (or a card saying why there are none yet), then the local
 // estimate summed from Claude Code's transcripts.
 Column {
     id: tab
-    required property PanelModel model
+    // The panel model. Its type lives in Orvane.Shell, a layer above this
+    // view, so it is untyped here; the stores read from it are typed.
+    required property var model
     width: parent ? parent.width : 510
     spacing: 12
     padding: 4

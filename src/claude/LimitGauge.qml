@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
 
 // One account limit: caption and percentage, a bar of segments lit up to the
 // percentage, and when the window has one, the countdown to its reset.

@@ -1,5 +1,7 @@
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
+import Orvane.Network
 
 // "copy" beside an address: puts the value on the clipboard and says "copied"
 // for a moment. The feedback is shared by the whole tab, so only the buttons

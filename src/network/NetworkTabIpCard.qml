@@ -1,5 +1,7 @@
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
+import Orvane.Network
 
 // One address on a tinted card: the symbol and label over the address in
 // large mono figures, and its copy button at the right end.

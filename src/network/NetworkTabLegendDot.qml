@@ -1,5 +1,6 @@
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
 
 // A legend entry of the speed graph: a dot of the curve's colour and its name.
 Row {

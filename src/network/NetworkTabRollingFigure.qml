@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Orvane
+import Orvane.Ui
 
 // A figure whose changed digits roll into place: every character has a slot
 // of its own, and a slot whose character changed slides its new one up from

@@ -1,5 +1,7 @@
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
+import Orvane.Network
 
 // One figure of the speed test: its symbol, the number and its unit. The
 // metric whose phase is running stands out slightly larger.

@@ -1,5 +1,7 @@
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
+import Orvane.Network
 
 // The speed test: the run button in the header, the live figures of a running
 // test (or the last result, or a hint before the first run), and the graph of

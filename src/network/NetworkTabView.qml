@@ -1,7 +1,10 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
+import Orvane.Tunnels  // the tunnels store the root hands the tab, for the tunnel cards
+import Orvane.Network
 
 // The network tab: the local and public addresses, the public tunnels, the
 // host name, the speed test and the further interfaces, each address with a
@@ -9,7 +12,9 @@ import Orvane
 // which address was copied last.
 Column {
     id: tab
-    required property PanelModel model
+    // The panel model. Its type lives in Orvane.Shell, a layer above this
+    // view, so it is untyped here; the stores read from it are typed.
+    required property var model
     readonly property NetworkStore network: model.network
     readonly property TunnelsStore tunnels: model.tunnels
     width: parent ? parent.width : 510

@@ -2,7 +2,10 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import Orvane
+import Orvane.Core
+import Orvane.Ui
+import Orvane.Tunnels  // the tunnels store the root hands the row (a tunnel for its port)
+import Orvane.Servers
 
 // One listening server: port, kind, folder and live figures on the main line;
 // a click unfolds the process details, the CPU graph and a QR code. Every
@@ -10,7 +13,9 @@ import Orvane
 Item {
     id: row
     objectName: "serverRow"
-    required property PanelModel root
+    // The panel model. Its type lives in Orvane.Shell, a layer above this
+    // view, so it is untyped here; the stores read from it are typed.
+    required property var root
     required property var server
     required property int pid
     required property int port

@@ -1,13 +1,17 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
+import Orvane.Servers
 
 // The servers tab: a header with the show-all toggle, then one row per
 // listening server (scrolling from seven rows on), or an empty line.
 Column {
     id: tab
-    required property PanelModel model
+    // The panel model. Its type lives in Orvane.Shell, a layer above this
+    // view, so it is untyped here; the stores read from it are typed.
+    required property var model
     readonly property ServersStore servers: model.servers
     property real rowHeight: 48
     property real rowSpacing: 3

@@ -1,5 +1,6 @@
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
 
 // One ear of the status bar: logo, symbol or prefix, then the figure, a small
 // suffix, and while expanded its label.

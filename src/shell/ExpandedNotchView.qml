@@ -1,7 +1,9 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
+import Orvane.Shell
 
 // The panel under the status bar: the tab strip with the keep-awake and
 // settings buttons, then the selected tab's content.

@@ -5,6 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class PanelModel;
+// moc needs the whole type for the model property.
+Q_MOC_INCLUDE("shell/PanelModel.h")
 
 // The island's hover behaviour, one per notch window: expand the moment the
 // pointer enters, collapse 0.22 s after it leaves unless it comes back; the

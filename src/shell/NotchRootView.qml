@@ -1,5 +1,6 @@
 import QtQuick
-import Orvane
+import Orvane.Ui
+import Orvane.Shell
 
 // The content of one notch window: the black island at the top centre, which
 // grows into the panel while the pointer rests on it, and the side indicator.

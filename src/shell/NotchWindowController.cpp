@@ -41,7 +41,7 @@ NotchWindowController::NotchWindowController(PanelModel *model, QScreen *screen,
                                 {"notchWidth", m_metrics.width},
                                 {"notchHeight", m_metrics.height},
                                 {"controller", QVariant::fromValue(this)}});
-  m_view->setSource(QUrl(QStringLiteral("qrc:/Orvane/NotchRootView.qml")));
+  m_view->setSource(QUrl(QStringLiteral("qrc:/Orvane/Shell/NotchRootView.qml")));
   if (m_view->status() == QQuickView::Error)
     for (const auto &e : m_view->errors()) qWarning("[Orvane] %s", qPrintable(e.toString()));
 }

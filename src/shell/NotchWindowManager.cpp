@@ -11,6 +11,8 @@
 
 NotchWindowManager::NotchWindowManager(PanelModel *model, QObject *parent)
     : QObject(parent), m_model(model), m_engine(std::make_unique<QQmlEngine>()) {
+  // The QML modules are resources, each with its qmldir at qrc:/Orvane/<Module>/.
+  m_engine->addImportPath(QStringLiteral("qrc:/"));
   rebuild();
   connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen *s) {
     watchScreen(s);

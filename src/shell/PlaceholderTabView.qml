@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane
+import Orvane.Shell
 
 // The content of a tab whose view has not been built yet.
 Item {

@@ -1,7 +1,9 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
+import Orvane.Shell
 
 // The side indicator beside the island: focus, keep-awake, port conflicts and
 // high Claude usage, as a coloured badge, a small notch or a small island.

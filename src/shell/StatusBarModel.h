@@ -9,6 +9,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class PanelModel;
+// moc needs the whole type for the model property.
+Q_MOC_INCLUDE("shell/PanelModel.h")
 class SettingsStore;
 
 // The status bar's and side indicator's view of the model and the settings:

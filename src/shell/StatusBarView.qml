@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane
+import Orvane.Shell
 
 // The top row of the island: left ear, the camera gap, right ear. Collapsed
 // each ear is 100 wide and centred; expanded the row spans the panel.

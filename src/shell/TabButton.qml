@@ -1,5 +1,7 @@
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
+import Orvane.Shell
 
 // One tab of the strip: its icon, its title in lower case while selected, and
 // an accent underline under the selected one.

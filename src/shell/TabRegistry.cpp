@@ -2,10 +2,10 @@
 
 const QList<TabInfo> &TabRegistry::all() {
   static const QList<TabInfo> tabs{
-      {PanelTab::servers, QStringLiteral("Servers"), QStringLiteral("server.rack"), QStringLiteral("ServersTabView.qml")},
+      {PanelTab::servers, QStringLiteral("Servers"), QStringLiteral("server.rack"), QStringLiteral("Servers/ServersTabView.qml")},
       {PanelTab::run, QStringLiteral("Run"), QStringLiteral("play.fill"), {}},
-      {PanelTab::network, QStringLiteral("Network"), QStringLiteral("wifi"), QStringLiteral("NetworkTabView.qml")},
-      {PanelTab::claude, QStringLiteral("Claude"), QStringLiteral("sparkles"), QStringLiteral("ClaudeTabView.qml")},
+      {PanelTab::network, QStringLiteral("Network"), QStringLiteral("wifi"), QStringLiteral("Network/NetworkTabView.qml")},
+      {PanelTab::claude, QStringLiteral("Claude"), QStringLiteral("sparkles"), QStringLiteral("Claude/ClaudeTabView.qml")},
       {PanelTab::git, QStringLiteral("Git"), QStringLiteral("arrow.triangle.branch"), {}},
       {PanelTab::ssh, QStringLiteral("SSH"), QStringLiteral("terminal.fill"), {}},
       {PanelTab::focus, QStringLiteral("Focus"), QStringLiteral("timer"), {}},
@@ -21,5 +21,5 @@ const TabInfo &TabRegistry::info(PanelTab tab) {
 
 QUrl TabRegistry::viewSource(PanelTab tab) {
   const QString &view = info(tab).view;
-  return QUrl(QStringLiteral("qrc:/Orvane/") + (view.isEmpty() ? QStringLiteral("PlaceholderTabView.qml") : view));
+  return QUrl(QStringLiteral("qrc:/Orvane/") + (view.isEmpty() ? QStringLiteral("Shell/PlaceholderTabView.qml") : view));
 }

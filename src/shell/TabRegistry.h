@@ -13,7 +13,7 @@ struct TabInfo {
   PanelTab tab;
   QString title;   // "Servers"
   QString symbol;  // platform symbol name, drawn through the symbol table
-  QString view;    // the view's QML file; empty while the tab has none yet
+  QString view;    // "Servers/ServersTabView.qml": module folder and file; empty while the tab has none yet
 };
 
 namespace TabRegistry {

@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane
+import Orvane.Ui
 
 // A small outlined tag ("lan", "ngrok") in its colour.
 Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
 
 // "label   value" in the unfolded detail of a server row.
 Row {

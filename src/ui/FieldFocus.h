@@ -4,6 +4,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
+// moc needs the whole type for the invokable's argument.
+Q_MOC_INCLUDE(<QQuickItem>)
 
 // The notch windows are not activated by a click, so a text field that takes
 // the focus asks for its window's activation itself, or the keys would keep

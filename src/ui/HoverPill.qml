@@ -1,5 +1,6 @@
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
 
 // A label or icon on a capsule that brightens and grows slightly on hover.
 Item {

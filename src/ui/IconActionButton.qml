@@ -1,5 +1,6 @@
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
 
 // A round icon button: tinted icon on a faint circle, filled with its tint on hover.
 Item {

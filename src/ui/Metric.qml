@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane
+import Orvane.Ui
 
 // A small symbol and a figure, both in the metric's colour; absent values hide it.
 Row {

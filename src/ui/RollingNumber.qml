@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane
+import Orvane.Ui
 
 // A figure whose new value slides in from below while the old one slides out.
 Item {

@@ -1,5 +1,6 @@
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
 
 // A search box: magnifier, plain text field, and a clear button once text is typed.
 Rectangle {

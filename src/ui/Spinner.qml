@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Orvane
+import Orvane.Core
 
 // A small indeterminate spinner: eight spokes fading round the circle, turning
 // while it is shown (and still when hidden, so a collapsed panel costs nothing).

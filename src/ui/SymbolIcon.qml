@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane
+import Orvane.Ui
 
 // A platform symbol name drawn as its Material Icons glyph.
 Text {

@@ -1,6 +1,7 @@
 #include "ViewHarness.h"
 #include "ViewTree.h"
 #include "app/NotchViewModel.h"
+#include "app/QmlModules.h"
 #include "core/Palette.h"
 #include "core/ThemeStore.h"
 
@@ -8,8 +9,6 @@
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QTest>
-
-void qml_register_types_Orvane();
 
 namespace {
 using ViewTree::texts;
@@ -47,14 +46,14 @@ class TestClaudeTabView : public QObject {
  private slots:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    qml_register_types_Orvane();
+    QmlModules::registerAll();
   }
 
   void init() {
     // No credentials service: a poll finds no login and says so.
     m_model = std::make_unique<NotchViewModel>(NotchViewModel::Deps{});
     m_view = std::make_unique<ViewHarness>();
-    QVERIFY2(m_view->load("ClaudeTabView.qml", {{"model", QVariant::fromValue(m_model.get())}}, {510, 420}),
+    QVERIFY2(m_view->load("Claude/ClaudeTabView.qml", {{"model", QVariant::fromValue(m_model.get())}}, {510, 420}),
              qPrintable(m_view->problem()));
   }
 

@@ -8,10 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/QmlModules.h"
 #include "core/SettingsStore.h"
 #include "core/ThemeStore.h"
-
-void qml_register_types_Orvane();
 
 namespace {
 
@@ -142,12 +141,12 @@ class TestThemeStore : public QObject {
   // QML binds to the shared stores: a change from C++ reaches a binding, and
   // an assignment from QML reaches C++.
   void qmlBindsToTheSharedStores() {
-    qml_register_types_Orvane();
+    QmlModules::registerAll();
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(
       import QtQuick
-      import Orvane
+      import Orvane.Core
       QtObject {
         property color accent: ThemeStore.palette.accent
         property color tint: ThemeStore.palette.color("red")

@@ -13,6 +13,7 @@
 #include "FlipTimer.h"
 #include "StallProbe.h"
 #include "app/AppDelegate.h"
+#include "app/QmlModules.h"
 #include "core/Executors.h"
 #include "core/Shell.h"
 #include "shell/NotchWindowController.h"
@@ -33,8 +34,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
-
-void qml_register_types_Orvane();
 
 namespace {
 // Times every outermost event delivery for the stall probe.
@@ -66,7 +65,7 @@ int main(int argc, char *argv[]) {
   QGuiApplication::setApplicationName(QStringLiteral("orvane"));
   QGuiApplication::setOrganizationName(QStringLiteral("orvane"));
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  qml_register_types_Orvane();
+  QmlModules::registerAll();
 
   // Tests never reach beyond loopback: the public-address and speed-test
   // endpoints stay empty unless a test points them at a local server.

@@ -1,6 +1,7 @@
 #include "ViewHarness.h"
 #include "ViewTree.h"
 #include "app/NotchViewModel.h"
+#include "app/QmlModules.h"
 #include "core/ThemeStore.h"
 #include "ui/Sparkline.h"
 
@@ -13,8 +14,6 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTest>
-
-void qml_register_types_Orvane();
 
 namespace {
 using ViewTree::texts;
@@ -96,7 +95,7 @@ class TestNetworkTabView : public QObject {
  private slots:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    qml_register_types_Orvane();
+    QmlModules::registerAll();
     // Opens end here instead of in a browser; a scheme the tab should never
     // open would show up too.
     for (const char *scheme : {"https", "http", "tcp", "file"})
@@ -118,7 +117,7 @@ class TestNetworkTabView : public QObject {
     m_opened.clear();
     m_view = std::make_unique<ViewHarness>();
     m_view->view()->setResizeMode(QQuickView::SizeRootObjectToView);
-    QVERIFY2(m_view->load("NetworkTabView.qml", {{"model", QVariant::fromValue(m_model.get())}}, {510, 700}),
+    QVERIFY2(m_view->load("Network/NetworkTabView.qml", {{"model", QVariant::fromValue(m_model.get())}}, {510, 700}),
              qPrintable(m_view->problem()));
   }
 

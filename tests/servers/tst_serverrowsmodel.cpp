@@ -1,4 +1,5 @@
 #include "ViewHarness.h"
+#include "app/QmlModules.h"
 #include "ViewTree.h"
 #include "app/NotchViewModel.h"
 
@@ -7,7 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-void qml_register_types_Orvane();
+
 
 namespace {
 DevServer server(qint32 pid, int port, ServerKind kind, double cpu = 12) {
@@ -59,7 +60,7 @@ class TestServerRowsModel : public QObject {
   void pass(const QList<DevServer> &scan) { m_model->servers()->applyScan(scan); }
 
  private slots:
-  void initTestCase() { qml_register_types_Orvane(); }
+  void initTestCase() { QmlModules::registerAll(); }
   void init() {
     m_model = std::make_unique<NotchViewModel>(NotchViewModel::Deps{});
     m_model->network()->setLocalIP(QString("192.168.1.9"));
@@ -172,7 +173,7 @@ class TestServerRowsModel : public QObject {
   // with it the unfolded state); a new row gets a fresh one.
   void delegatesSurviveRefreshes() {
     ViewHarness view;
-    QVERIFY2(view.load("ServersTabView.qml", {{"model", QVariant::fromValue<PanelModel *>(m_model.get())}},
+    QVERIFY2(view.load("Servers/ServersTabView.qml", {{"model", QVariant::fromValue<PanelModel *>(m_model.get())}},
                        {510, 420}),
              qPrintable(view.problem()));
     const auto rowFor = [&](int port) -> QQuickItem * {

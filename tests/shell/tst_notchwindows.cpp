@@ -1,4 +1,5 @@
 #include "app/NotchViewModel.h"
+#include "app/QmlModules.h"
 #include "core/SettingsStore.h"
 #include "shell/NotchWindowController.h"
 #include "shell/NotchWindowManager.h"
@@ -10,8 +11,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QtConcurrent>
-
-void qml_register_types_Orvane();
 
 // The notch windows follow the chosen displays: one per display shown, each
 // at the top centre of its screen, rebuilt when the choice or a display
@@ -30,7 +29,7 @@ class TestNotchWindows : public QObject {
  private slots:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    qml_register_types_Orvane();
+    QmlModules::registerAll();
     QCOMPARE(QGuiApplication::screens().size(), 2);
   }
 

@@ -1,3 +1,4 @@
+#include "app/QmlModules.h"
 #include "core/SettingsTypes.h"
 #include "shell/PanelTabs.h"
 #include "shell/TabRegistry.h"
@@ -5,21 +6,19 @@
 #include <QFile>
 #include <QTest>
 
-void qml_register_types_Orvane();
-
 // The one table of tabs: a row for every tab, in order, and every view it
-// names is a file of the module (a typo would show an empty tab).
+// names is a file of its module (a typo would show an empty tab).
 class TestTabRegistry : public QObject {
   Q_OBJECT
  private slots:
-  void initTestCase() { qml_register_types_Orvane(); }
+  void initTestCase() { QmlModules::registerAll(); }
 
   void everyTabHasARow() {
     QList<PanelTab> tabs;
     for (const TabInfo &t : TabRegistry::all()) {
       tabs.append(t.tab);
       QVERIFY2(!t.title.isEmpty() && !t.symbol.isEmpty(), qPrintable(SettingsTypes::rawValue(t.tab)));
-      const QString file = TabRegistry::viewSource(t.tab).toString().mid(3);  // ":/Orvane/…"
+      const QString file = TabRegistry::viewSource(t.tab).toString().mid(3);  // ":/Orvane/<Module>/…"
       QVERIFY2(QFile::exists(file), qPrintable(file));
     }
     QCOMPARE(tabs, SettingsTypes::allCases<PanelTab>());
@@ -28,11 +27,11 @@ class TestTabRegistry : public QObject {
   void viewSource_data() {
     QTest::addColumn<QString>("tab");
     QTest::addColumn<QString>("view");
-    QTest::newRow("servers") << "servers" << "qrc:/Orvane/ServersTabView.qml";
-    QTest::newRow("network") << "network" << "qrc:/Orvane/NetworkTabView.qml";
-    QTest::newRow("claude") << "claude" << "qrc:/Orvane/ClaudeTabView.qml";
-    QTest::newRow("no view yet") << "git" << "qrc:/Orvane/PlaceholderTabView.qml";
-    QTest::newRow("unknown tab") << "nope" << "qrc:/Orvane/ServersTabView.qml";
+    QTest::newRow("servers") << "servers" << "qrc:/Orvane/Servers/ServersTabView.qml";
+    QTest::newRow("network") << "network" << "qrc:/Orvane/Network/NetworkTabView.qml";
+    QTest::newRow("claude") << "claude" << "qrc:/Orvane/Claude/ClaudeTabView.qml";
+    QTest::newRow("no view yet") << "git" << "qrc:/Orvane/Shell/PlaceholderTabView.qml";
+    QTest::newRow("unknown tab") << "nope" << "qrc:/Orvane/Servers/ServersTabView.qml";
   }
   void viewSource() {
     QFETCH(QString, tab);

@@ -1,6 +1,7 @@
 #include "ViewHarness.h"
 #include "ViewTree.h"
 #include "app/NotchViewModel.h"
+#include "app/QmlModules.h"
 #include "core/SettingsStore.h"
 #include "ui/FieldFocus.h"
 #include "shell/NotchHover.h"
@@ -9,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
-
-void qml_register_types_Orvane();
 
 namespace {
 using ViewTree::texts;
@@ -45,7 +44,7 @@ class TestViews : public QObject {
  private slots:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    qml_register_types_Orvane();
+    QmlModules::registerAll();
   }
   void init() {
     NotchViewModel::Deps s;
@@ -57,7 +56,7 @@ class TestViews : public QObject {
   void rootViewExpandsIntoServersTab() {
     m_scan = {server(11, 5173, ServerKind::vite, "*"), server(12, 8080, ServerKind::other)};
     ViewHarness view;
-    QVERIFY2(view.load("NotchRootView.qml", rootProperties(), {720, 520}), qPrintable(view.problem()));
+    QVERIFY2(view.load("Shell/NotchRootView.qml", rootProperties(), {720, 520}), qPrintable(view.problem()));
 
     bool done = false;
     QCoro::connect(m_model->refresh(), this, [&] { done = true; });
@@ -86,7 +85,7 @@ class TestViews : public QObject {
   // The tab chosen in the panel is the one shown when the panel opens again.
   void chosenTabSurvivesClosing() {
     ViewHarness view;
-    QVERIFY2(view.load("NotchRootView.qml", rootProperties(), {720, 520}), qPrintable(view.problem()));
+    QVERIFY2(view.load("Shell/NotchRootView.qml", rootProperties(), {720, 520}), qPrintable(view.problem()));
     auto *root = view.root();
     auto *hover = root->findChild<NotchHover *>();
     QVERIFY(hover);
@@ -119,7 +118,7 @@ class TestViews : public QObject {
   // keys leave the window that had them.
   void searchFieldAsksForItsWindow() {
     ViewHarness view;
-    QVERIFY2(view.load("SearchField.qml", {{"placeholder", "filter"}}, {200, 30}), qPrintable(view.problem()));
+    QVERIFY2(view.load("Ui/SearchField.qml", {{"placeholder", "filter"}}, {200, 30}), qPrintable(view.problem()));
     QWindow other;
     other.resize(100, 100);
     other.show();

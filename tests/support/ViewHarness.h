@@ -1,11 +1,11 @@
 #pragma once
 
-// One QML view of the Orvane module for a view test: its own engine, the
+// One QML view of an Orvane module for a view test: its own engine, the
 // warnings that engine reports while the test runs, the view loaded from the
 // module's resources with initial properties, sized and shown.
 //
 //   ViewHarness h;
-//   QVERIFY2(h.load("ClaudeTabView.qml", {{"model", ...}}, {510, 420}), qPrintable(h.problem()));
+//   QVERIFY2(h.load("Claude/ClaudeTabView.qml", {{"model", ...}}, {510, 420}), qPrintable(h.problem()));
 //   ... h.root() ...
 //   QVERIFY2(h.warnings().isEmpty(), qPrintable(h.firstWarning()));
 //
@@ -24,15 +24,19 @@
 
 class ViewHarness {
  public:
+  // The modules' types must be registered first (QmlModules::registerAll()).
   ViewHarness() {
+    // The modules' qmldir files are resources (qrc:/Orvane/<Module>/qmldir).
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(&m_engine, &QQmlEngine::warnings, &m_engine,
                      [this](const QList<QQmlError> &w) { m_warnings << w; });
   }
   ViewHarness(const ViewHarness &) = delete;
   ViewHarness &operator=(const ViewHarness &) = delete;
 
-  // Loads qrc:/Orvane/<file> and shows it at this size. False when the file
-  // does not load or the window is never exposed; problem() says which.
+  // Loads qrc:/Orvane/<file> ("Shell/NotchRootView.qml") and shows it at this
+  // size. False when the file does not load or the window is never exposed;
+  // problem() says which.
   [[nodiscard]] bool load(const QString &file, const QVariantMap &initialProperties, QSize size) {
     m_view.setInitialProperties(initialProperties);
     m_view.setSource(QUrl(QStringLiteral("qrc:/Orvane/") + file));

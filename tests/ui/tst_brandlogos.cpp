@@ -1,3 +1,4 @@
+#include "app/QmlModules.h"
 #include "ui/brand/BrandIcon.h"
 #include "ui/brand/BrandLogos.h"
 #include "ui/brand/SVGPath.h"
@@ -11,8 +12,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
-
-void qml_register_types_Orvane();
 
 class TestBrandLogos : public QObject {
   Q_OBJECT
@@ -128,12 +127,12 @@ class TestBrandLogos : public QObject {
 
   // How the views use it: a logo by id, or by server kind with a fallback.
   void qml() {
-    qml_register_types_Orvane();
+    QmlModules::registerAll();
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(
       import QtQuick
-      import Orvane
+      import Orvane.Ui
       Item {
         property alias git: git
         property alias fallback: fallback

@@ -1,3 +1,4 @@
+#include "app/QmlModules.h"
 #include "ui/FlowLayout.h"
 
 #include <QQmlComponent>
@@ -7,8 +8,6 @@
 #include <QTest>
 #include <memory>
 
-void qml_register_types_Orvane();
-
 using Sizes = QList<QSizeF>;
 using Points = QList<QPointF>;
 
@@ -17,7 +16,7 @@ class TestFlowLayout : public QObject {
  private slots:
   void initTestCase() {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    qml_register_types_Orvane();
+    QmlModules::registerAll();
   }
 
   // Both operations over the same children: where they go within `width`, and
@@ -87,7 +86,7 @@ class TestFlowLayout : public QObject {
     QQmlComponent component(&engine);
     component.setData(R"(
       import QtQuick
-      import Orvane
+      import Orvane.Ui
       FlowLayout {
         width: 100
         spacing: 6

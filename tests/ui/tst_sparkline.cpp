@@ -1,3 +1,4 @@
+#include "app/QmlModules.h"
 #include "ui/SparkPath.h"
 #include "ui/Sparkline.h"
 
@@ -6,8 +7,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
-
-void qml_register_types_Orvane();
 
 namespace {
 using Points = QList<QPointF>;
@@ -115,12 +114,12 @@ class TestSparkline : public QObject {
 
   // QML hands the series over as plain objects.
   void dualFromQml() {
-    qml_register_types_Orvane();
+    QmlModules::registerAll();
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(
       import QtQuick
-      import Orvane
+      import Orvane.Ui
       DualSparkline {
         property list<real> down: [1, 2.5, 3]
         series: [{values: down, color: "#00ff00"}, {values: [0.5, 4], color: "cyan"}]

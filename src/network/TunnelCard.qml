@@ -1,8 +1,12 @@
 import QtQuick
-import Orvane
+import Orvane.Core
+import Orvane.Ui
+import Orvane.Tunnels  // the tunnels store and the card's texts
 
 // A public tunnel: its QR code for a phone, where it forwards to, the public
 // address without its scheme, and buttons to copy or open the address.
+// It sits with the network tab, its one user, whose card and copy button it
+// draws with; the tunnels room holds its store and rules.
 Item {
     id: tunnelCard
     required property var modelData
