@@ -16,7 +16,11 @@ ServersStore::ServersStore(Deps deps, QObject *parent)
 }
 
 void ServersStore::refreshRows() {
-  if (m_holdRows) return;
+  if (m_holdRows) {
+    m_rowsStale = true;  // the holder refreshes once at its end
+    return;
+  }
+  m_rowsStale = false;
   const bool ngrok = m_links.ngrokInstalled();
   const std::optional<int> launching = m_links.launchingPort();
   QList<ServerRowInput> inputs;
@@ -42,7 +46,8 @@ void ServersStore::applyScan(const QList<DevServer> &found) {
     recordCPUHistory();
     recompute();
   }
-  refreshRows();
+  // A pass that changed nothing the rows show costs no row work at all.
+  if (m_rowsStale) refreshRows();
 }
 
 QFuture<QList<DevServer>> ServersStore::scan() const {
@@ -60,7 +65,7 @@ void ServersStore::recompute() {
     setServers(visible);
     setConflictingPorts(findConflicts(m_servers));
   }
-  refreshRows();
+  if (m_rowsStale) refreshRows();
 }
 
 void ServersStore::toggleShowAll() {

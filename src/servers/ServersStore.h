@@ -101,5 +101,6 @@ class ServersStore : public QObject {
   Links m_links;
   KeyedListModel m_serverList;
   ServerRowsModel m_rows;
-  bool m_holdRows = false;  // inside applyScan/recompute: the rows follow once at the end
+  bool m_holdRows = false;   // inside applyScan/recompute: the rows follow once at the end
+  bool m_rowsStale = false;  // an input of the rows changed while they were held
 };
