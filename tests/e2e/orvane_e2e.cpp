@@ -9,7 +9,7 @@
 //   stall        -> STALL own gap why the longest event delivery as the GUI thread's own
 //                   time (CPU, or wall when it blocked), the longest wall-clock gap in
 //                   its event loop, and that slowest event, since the last `stall` (or
-//                   the start); resets them
+//                   the start); resets them. The first `stall` starts the probe.
 #include "FlipTimer.h"
 #include "StallProbe.h"
 #include "app/AppDelegate.h"
@@ -33,6 +33,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -94,8 +95,10 @@ int main(int argc, char *argv[]) {
   delegate.applicationDidFinishLaunching();
   FlipTimer flips(delegate.windowManager());
 
-  StallProbe stalls;
-  app.probe = &stalls;
+  // The stall probe starts with the first `stall` command (the e2e flows
+  // send one once the island shows): its 2 ms timer and per-event timing
+  // would otherwise weigh on the idle benchmarks, which run this build too.
+  std::unique_ptr<StallProbe> stalls;
 
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QByteArray pending;
@@ -134,7 +137,13 @@ int main(int argc, char *argv[]) {
       }
       if (line == u"flips")
         reply = "FLIPS " + QJsonDocument(flips.takeReport()).toJson(QJsonDocument::Compact);
-      if (line == u"stall") reply = "STALL " + stalls.takeReport();
+      if (line == u"stall") {
+        if (!stalls) {
+          stalls = std::make_unique<StallProbe>();
+          app.probe = stalls.get();
+        }
+        reply = "STALL " + stalls->takeReport();
+      }
       std::printf("%s\n", reply.constData());
       std::fflush(stdout);
     }
