@@ -183,7 +183,7 @@ QVariantMap NetworkTabFormat::publicCard(const QVariant &publicIP, bool fetching
 
 double NetworkTabFormat::interfaceNameWidth(const QVariant &interfaces) {
   QFont font(Fonts::mono());
-  font.setPointSizeF(10.5 * 0.75);  // as the view sets it: 10.5 px at 96 dpi
+  font.setPointSizeF(Fonts::points(10.5));  // as the view sets it: 10.5 px
   font.setWeight(QFont::Medium);
   const auto listed = NetworkTabRules::otherInterfaces(listOf<NetworkInterface>(interfaces));
   return NetworkTabRules::interfaceNameWidth(listed, font);
