@@ -22,6 +22,7 @@ class NotchViewModel : public PanelModel {
     TunnelsStore::Deps tunnels;
     NetworkStore::Deps network;
     ClaudeStore::Deps claude;
+    GitStore::Deps git;
     // The boot clock of every loop (each store's own clock is set from it).
     BootTimer::Clock clock = BootTimer::bootNowNs;
     // Registers a callback for "the machine woke from sleep"; the connection
@@ -43,6 +44,8 @@ class NotchViewModel : public PanelModel {
   void stop();
   bool isStarted() const { return m_refreshTask != nullptr; }
   QCoro::Task<> refresh();
+  // The git loop's pass: the repositories, then the projects.
+  QCoro::Task<> refreshGitAndProjects();
 
   // Keep-awake: the user's request, or automatic while a dev server runs.
   // Re-applies the rule to the power lock (after every pass and on the button).
@@ -63,5 +66,7 @@ class NotchViewModel : public PanelModel {
 
   Deps m_deps;
   PeriodicLoop *m_refreshTask = nullptr;
+  PeriodicLoop *m_gitLoop = nullptr;
+  PeriodicLoop *m_ciLoop = nullptr;
   QMetaObject::Connection m_wakeObserver;
 };

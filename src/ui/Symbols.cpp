@@ -54,6 +54,15 @@ const QHash<QString, QString> &Symbols::table() {
       // claude tab
       {"arrow.clockwise", "refresh"},
       {"person.crop.circle.badge.questionmark", "person_search"},
+      // git tab
+      {"tray", "inbox"},
+      {"checkmark.seal.fill", "verified"},
+      {"xmark.seal.fill", "cancel"},
+      {"circle.dotted", "hourglass_empty"},
+      {"minus.circle", "remove_circle_outline"},
+      {"circle.fill", "fiber_manual_record"},
+      {"terminal", "terminal"},
+      {"folder", "folder"},
   };
   return t;
 }
