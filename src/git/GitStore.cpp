@@ -88,19 +88,27 @@ QCoro::Task<> GitStore::refreshCI() {
   setCiRuns(runs);
 }
 
+// Each blocking call is started into a named future before it is awaited:
+// GCC 12 destroys a lambda temporary inside a co_await expression twice.
 QCoro::Task<bool> GitStore::saveToken(QString token) {
   if (!m_deps.saveToken) co_return false;
-  co_return co_await QtConcurrent::run(&Executors::io(), [save = m_deps.saveToken, token] { return save(token); });
+  QFuture<bool> saving = QtConcurrent::run(&Executors::io(), m_deps.saveToken, token);
+  const bool saved = co_await saving;
+  co_return saved;
 }
 
 QCoro::Task<std::optional<QString>> GitStore::readToken() {
   if (!m_deps.readToken) co_return std::nullopt;
-  co_return co_await QtConcurrent::run(&Executors::io(), [read = m_deps.readToken] { return read(); });
+  QFuture<std::optional<QString>> reading = QtConcurrent::run(&Executors::io(), m_deps.readToken);
+  std::optional<QString> token = co_await reading;
+  co_return token;
 }
 
 QCoro::Task<bool> GitStore::clearToken() {
   if (!m_deps.clearToken) co_return false;
-  co_return co_await QtConcurrent::run(&Executors::io(), [clear = m_deps.clearToken] { return clear(); });
+  QFuture<bool> clearing = QtConcurrent::run(&Executors::io(), m_deps.clearToken);
+  const bool cleared = co_await clearing;
+  co_return cleared;
 }
 
 void GitStore::openInEditor(const QString &path) {
