@@ -51,7 +51,7 @@ Item {
         id: mainLine
         objectName: "mainLine"
         x: 10
-        width: parent.width - 20
+        width: parent.width - 28 - actions.width
         height: 44
 
         TapHandler { onTapped: row.showDetail = !row.showDetail }
@@ -157,32 +157,37 @@ Item {
                 Behavior on rotation { NumberAnimation { duration: 160 } }
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Row {
-                spacing: 4
-                opacity: hover.hovered ? 1.0 : 0.35
-                anchors.verticalCenter: parent.verticalCenter
-                IconActionButton {
-                    objectName: "editorButton"
-                    symbol: "chevron.left.forwardslash.chevron.right"
-                    tint: ThemeStore.palette.blue
-                    help: "Open in editor"
-                    onClicked: row.git.openInEditor(row.path)
-                }
-                IconActionButton {
-                    objectName: "terminalButton"
-                    symbol: "terminal"
-                    tint: ThemeStore.palette.green
-                    help: "Open in terminal"
-                    onClicked: row.git.openInTerminal(row.path)
-                }
-                IconActionButton {
-                    objectName: "folderButton"
-                    symbol: "folder"
-                    tint: ThemeStore.palette.cyan
-                    help: "Reveal in file manager"
-                    onClicked: row.git.revealInFileManager(row.path)
-                }
-            }
+        }
+    }
+
+    // The quick actions sit beside the row's button, not on it: a click on
+    // one never folds or unfolds the row.
+    Row {
+        id: actions
+        x: row.width - 10 - width
+        y: (44 - height) / 2
+        spacing: 4
+        opacity: hover.hovered ? 1.0 : 0.35
+        IconActionButton {
+            objectName: "editorButton"
+            symbol: "chevron.left.forwardslash.chevron.right"
+            tint: ThemeStore.palette.blue
+            help: "Open in editor"
+            onClicked: row.git.openInEditor(row.path)
+        }
+        IconActionButton {
+            objectName: "terminalButton"
+            symbol: "terminal"
+            tint: ThemeStore.palette.green
+            help: "Open in terminal"
+            onClicked: row.git.openInTerminal(row.path)
+        }
+        IconActionButton {
+            objectName: "folderButton"
+            symbol: "folder"
+            tint: ThemeStore.palette.cyan
+            help: "Reveal in file manager"
+            onClicked: row.git.revealInFileManager(row.path)
         }
     }
 
