@@ -79,7 +79,7 @@ Item {
                         font.pointSize: Fonts.points(11.5)
                     }
                     Text {
-                        objectName: "repoName"
+                        objectName: "repoName-" + row.name
                         text: row.name
                         color: ThemeStore.palette.fg
                         font.family: Fonts.family

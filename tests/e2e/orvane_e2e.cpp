@@ -79,6 +79,13 @@ int main(int argc, char *argv[]) {
       s.claude.claudeApi.baseUrl = QUrl(claudeApi);
     else
       s.claude.claudeCredentials = {};
+    // GitHub: the API on loopback and the token from the test, never from
+    // the desktop's keyring. Unset, no token is read and nothing is sent.
+    s.git.github.baseUrl = QUrl::fromUserInput(qEnvironmentVariable("ORVANE_E2E_GITHUB_API"));
+    if (const QString token = qEnvironmentVariable("ORVANE_E2E_GITHUB_TOKEN"); !token.isEmpty())
+      s.git.readToken = [token] { return std::optional<QString>(token); };
+    else
+      s.git.readToken = {};
     // The lsof way of finding ports, with lsof replaced by the given stand-in
     // (a fault test makes it hang).
     if (const QString lsof = qEnvironmentVariable("ORVANE_E2E_LSOF"); !lsof.isEmpty()) {
