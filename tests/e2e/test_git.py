@@ -184,13 +184,19 @@ def main():
             expect(shown in texts, f"{shown!r} not in {texts}")
         expect(texts.index("site") < texts.index("api") < texts.index("docs"),
                f"not active, then needing attention, then by name: {texts}")
-        time.sleep(1.5)  # the CI pass after opening
-        panel = os.path.join(args.out, "git-tab.png")
-        x.screenshot(panel, "720x520+360+0")
+        # The CI pass after opening paints the badges; on a busy machine it
+        # may take a while, so look again until the red one shows.
         repos = app.wait_item("repoList")
         list_png = os.path.join(args.out, "git-tab-list.png")
-        crop(x, repos, list_png)
+        deadline = time.time() + 15
+        while True:
+            time.sleep(0.5)
+            crop(x, repos, list_png)
+            if count_color(list_png, SYNTHWAVE_RED, tolerance=30) > 10 or time.time() > deadline:
+                break
         expect(count_color(list_png, SYNTHWAVE_RED, tolerance=30) > 10, "no red badge for the failed run")
+        panel = os.path.join(args.out, "git-tab.png")
+        x.screenshot(panel, "720x520+360+0")
         expect(count_color(list_png, SYNTHWAVE_GREEN, tolerance=30) > 10, "no green dot or badge")
 
         # The filter narrows the list to web.

@@ -294,9 +294,12 @@ class TestGitStore : public QObject {
     QFuture<QList<DevServer>> scan = PortScanner::scan();
     scan.waitForFinished();
     const QList<DevServer> servers = scan.result();
+    // Only this test's server: other listeners on the machine may run from
+    // repositories of their own.
     QStringList cwds;
     for (const DevServer &s : servers)
-      if (s.cwd) cwds << *s.cwd;
+      if (s.cwd && s.pid == node.processId()) cwds << *s.cwd;
+    QCOMPARE(cwds.size(), 1);
 
     GitStore::Deps d;
     auto cache = std::make_shared<GitScanCache>();
