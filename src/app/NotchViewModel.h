@@ -22,6 +22,7 @@ class NotchViewModel : public PanelModel {
     TunnelsStore::Deps tunnels;
     NetworkStore::Deps network;
     ClaudeStore::Deps claude;
+    FocusStore::Deps focus;
     // The boot clock of every loop (each store's own clock is set from it).
     BootTimer::Clock clock = BootTimer::bootNowNs;
     // Registers a callback for "the machine woke from sleep"; the connection

@@ -4,6 +4,7 @@
 #include "claude/ClaudeFolders.h"
 #include "core/SettingsStore.h"
 #include "network/NetworkInfo.h"
+#include "platform/Notifier.h"
 #include "platform/PowerManager.h"
 #include "platform/Workspace.h"
 #include "servers/PortScanner.h"
@@ -37,6 +38,9 @@ NotchViewModel::Deps productionDeps(Workspace *workspace) {
   d.claude.claudeFolders = ClaudeFolders::resolve(QDir::homePath(), qEnvironmentVariable("XDG_CONFIG_HOME"),
                                                   qEnvironmentVariable("CLAUDE_CONFIG_DIR"));
   d.claude.claudeCredentials = [folders = d.claude.claudeFolders] { return ClaudeCredentials::read(folders); };
+
+  d.focus.requestAuth = [] { Notifier::requestAuth(); };
+  d.focus.notify = [](const QString &title, const QString &body) { Notifier::send(title, body); };
 
   d.observeWake = [workspace](QObject *context, std::function<void()> onWake) {
     return QObject::connect(workspace, &Workspace::didWake, context, std::move(onWake));

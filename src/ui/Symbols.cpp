@@ -54,6 +54,9 @@ const QHash<QString, QString> &Symbols::table() {
       // claude tab
       {"arrow.clockwise", "refresh"},
       {"person.crop.circle.badge.questionmark", "person_search"},
+      // focus tab
+      {"stop.fill", "stop"},
+      {"forward.end.fill", "skip_next"},
   };
   return t;
 }
