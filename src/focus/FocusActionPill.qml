@@ -1,5 +1,4 @@
 import QtQuick
-import Orvane.Core
 import Orvane.Ui
 
 // A symbol and a title in one colour, on that colour at 12 %.

@@ -68,8 +68,8 @@ QVariantMap FocusTabFormat::presetPill(int minutes, int chosen) {
   return {{"text", p.text}, {"selected", p.selected}, {"textColor", p.textColor}, {"fillColor", p.fillColor}};
 }
 
-QVariantMap FocusTabFormat::runningPage(int phaseValue, int workMinutes, int breakMinutes) {
-  const auto phase = FocusPhase(phaseValue);
+QVariantMap FocusTabFormat::runningPage(bool onBreak, int workMinutes, int breakMinutes) {
+  const FocusPhase phase = onBreak ? FocusPhase::onBreak : FocusPhase::working;
   return {{"header", FocusRules::phaseHeader(phase)},
           {"color", FocusRules::phaseColor(phase)},
           {"length", FocusRules::periodLength(phase, workMinutes, breakMinutes)},

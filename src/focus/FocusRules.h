@@ -80,6 +80,6 @@ class FocusTabFormat : public QObject {
   Q_INVOKABLE static QString startTitle(int workMinutes, int breakMinutes) {
     return FocusRules::startTitle(workMinutes, breakMinutes);
   }
-  // {header, color, length, skip}; the phase as QML reads the store's focusPhase.
-  Q_INVOKABLE static QVariantMap runningPage(int phase, int workMinutes, int breakMinutes);
+  // {header, color, length, skip} of a work period, or of a break.
+  Q_INVOKABLE static QVariantMap runningPage(bool onBreak, int workMinutes, int breakMinutes);
 };

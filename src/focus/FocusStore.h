@@ -31,6 +31,7 @@ class FocusStore : public QObject {
   Q_PROPERTY(QString focusClock READ focusClock NOTIFY focusClockChanged)
   // A period runs (the phase is not idle): the tab shows its running page.
   Q_PROPERTY(bool isRunning READ isRunning NOTIFY focusPhaseChanged)
+  Q_PROPERTY(bool isOnBreak READ isOnBreak NOTIFY focusPhaseChanged)
 
  public:
   // The seams. Defaults post nothing.
@@ -65,6 +66,7 @@ class FocusStore : public QObject {
 
   QString focusClock() const { return m_focusClock; }
   bool isRunning() const { return m_focusPhase != FocusPhase::idle; }
+  bool isOnBreak() const { return m_focusPhase == FocusPhase::onBreak; }
   bool isTicking() const { return m_focusTask != nullptr; }
 
  Q_SIGNALS:

@@ -12,7 +12,7 @@ Column {
     // view, so it is untyped here; the store read from it is typed.
     required property var model
     readonly property FocusStore timer: model.focus
-    readonly property var page: FocusTabFormat.runningPage(timer.focusPhase, timer.focusWorkMinutes,
+    readonly property var page: FocusTabFormat.runningPage(timer.isOnBreak, timer.focusWorkMinutes,
                                                            timer.focusBreakMinutes)
     width: parent ? parent.width : 510
     spacing: 10
