@@ -2,8 +2,10 @@
 #include "core/ThemeStore.h"
 #include "focus/FocusRules.h"
 #include "focus/FocusStore.h"
+#include "shell/StatusBarModel.h"
 
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -62,6 +64,8 @@ const QString kBreakOver = "Break's over|Back to 50 min session.";
 class TestFocus : public QObject {
   Q_OBJECT
  private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
   void clock_data() {
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("text");
@@ -196,6 +200,32 @@ class TestFocus : public QObject {
     QVERIFY(model.focus()->isTicking());
     model.stop();
     QVERIFY(!model.focus()->isTicking());
+  }
+
+  // Beside the island a tick changes the clock text alone: the indicator
+  // list (and the items drawn from it) stays as it is until the phase changes.
+  void islandClockTicksAlone() {
+    QDateTime now = QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
+    NotchViewModel::Deps deps;
+    deps.focus.wallClock = [&now] { return now; };
+    NotchViewModel model(deps);
+    StatusBarModel status;
+    status.setModel(&model);
+    model.focus()->startFocus();
+    QCOMPARE(status.focusClock(), "50:00");
+    QSignalSpy indicators(&status, &StatusBarModel::indicatorsChanged);
+    QSignalSpy clock(&status, &StatusBarModel::focusClockChanged);
+    for (int i = 0; i < 3; ++i) {
+      now = now.addSecs(1);
+      model.focus()->focusTick();
+    }
+    QCOMPARE(status.focusClock(), "49:57");
+    QCOMPARE(clock.count(), 3);
+    QCOMPARE(indicators.count(), 0);
+    model.focus()->skipFocusPhase();
+    QCOMPARE(indicators.count(), 1);
+    QCOMPARE(status.indicators().value(0).toMap().value("symbol"), "leaf.fill");
+    QCOMPARE(status.focusClock(), "10:00");
   }
 
   void tabTexts() {
