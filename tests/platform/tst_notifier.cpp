@@ -45,7 +45,7 @@ bool waitFor(const std::function<bool()> &done, int ms = 5000) {
 // The answer of Notifier::requestAuth on that bus, once it arrives.
 std::optional<bool> serviceFound(const QDBusConnection &bus) {
   std::optional<bool> found;
-  QCoro::connect(Notifier::requestAuth(bus), qApp, [&found](bool answer) { found = answer; });
+  QCoro::connect(Notifier::requestAuth(bus), QCoreApplication::instance(), [&found](bool answer) { found = answer; });
   waitFor([&] { return found.has_value(); }, 8000);
   return found;
 }
