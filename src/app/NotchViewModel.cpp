@@ -17,11 +17,12 @@ NotchViewModel::NotchViewModel(Deps deps, QObject *parent) : PanelModel(parent),
   m_deps.tunnels.clock = m_deps.clock;
   m_deps.network.clock = m_deps.clock;
   m_deps.claude.clock = m_deps.clock;
+  m_deps.focus.clock = m_deps.clock;
   m_serversStore = new ServersStore(m_deps.servers, this);
   m_tunnelsStore = new TunnelsStore(m_deps.tunnels, this);
   m_networkStore = new NetworkStore(m_deps.network, this);
   m_claudeStore = new ClaudeStore(m_deps.claude, this);
-  m_focusStore = new FocusStore(this);
+  m_focusStore = new FocusStore(m_deps.focus, this);
   m_gitStore = new GitStore(m_deps.git, this);
   m_clipboard = new Clipboard(m_deps.setClipboardText, this);
 
@@ -82,6 +83,7 @@ void NotchViewModel::stop() {
   m_claudeStore->stop();
   m_networkStore->stop();
   m_tunnelsStore->stop();
+  m_focusStore->stop();
   if (m_wakeObserver) {
     disconnect(m_wakeObserver);
     m_wakeObserver = {};

@@ -23,6 +23,7 @@ class NotchViewModel : public PanelModel {
     NetworkStore::Deps network;
     ClaudeStore::Deps claude;
     GitStore::Deps git;
+    FocusStore::Deps focus;
     // The boot clock of every loop (each store's own clock is set from it).
     BootTimer::Clock clock = BootTimer::bootNowNs;
     // Registers a callback for "the machine woke from sleep"; the connection

@@ -7,6 +7,7 @@
 #include "git/GitScanner.h"
 #include "network/NetworkInfo.h"
 #include "platform/Openers.h"
+#include "platform/Notifier.h"
 #include "platform/PowerManager.h"
 #include "platform/Workspace.h"
 #include "servers/PortScanner.h"
@@ -58,6 +59,8 @@ NotchViewModel::Deps productionDeps(Workspace *workspace) {
   d.git.openInEditor = [workspace](const QString &path) { Editor::open(*workspace, path); };
   d.git.openInTerminal = [workspace](const QString &path) { Terminal::open(*workspace, path); };
   d.git.openUrl = openUrl;
+  d.focus.requestAuth = [] { Notifier::requestAuth(); };
+  d.focus.notify = [](const QString &title, const QString &body) { Notifier::send(title, body); };
 
   d.observeWake = [workspace](QObject *context, std::function<void()> onWake) {
     return QObject::connect(workspace, &Workspace::didWake, context, std::move(onWake));

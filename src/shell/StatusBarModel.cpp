@@ -19,8 +19,11 @@ StatusBarModel::StatusBarModel(QObject *parent) : QObject(parent) { setSettings(
 void StatusBarModel::update() {
   const StatusBarRules::Inputs in = inputs();
   QVariantList indicators;
+  // The focus indicator's text is the focusClock property (inputs() leaves
+  // it out of the list); `clock` marks where it goes.
   for (const StatusBarRules::Indicator &i : StatusBarRules::indicators(in))
-    indicators.append(QVariantMap{{"kind", i.kind}, {"symbol", i.symbol}, {"text", i.text}, {"color", i.color}});
+    indicators.append(QVariantMap{
+        {"kind", i.kind}, {"symbol", i.symbol}, {"text", i.text}, {"color", i.color}, {"clock", i.kind == "focus"}});
   if (assign(m_leftSlot, StatusBarRules::leftSlot(in))) Q_EMIT leftSlotChanged();
   if (assign(m_rightSlot, StatusBarRules::rightSlot(in))) Q_EMIT rightSlotChanged();
   if (assign(m_indicators, indicators)) Q_EMIT indicatorsChanged();
@@ -53,8 +56,9 @@ void StatusBarModel::setModel(PanelModel *model) {
       connect(model->servers(), signal, this, &StatusBarModel::update);
     connect(model, &PanelModel::keepAwakeActiveChanged, this, &StatusBarModel::update);
     connect(model->git(), &GitStore::gitReposChanged, this, &StatusBarModel::update);
-    for (auto signal : {&FocusStore::focusPhaseChanged, &FocusStore::focusRemainingChanged})
-      connect(model->focus(), signal, this, &StatusBarModel::update);
+    // The phase decides the indicator; the ticking clock is its own property.
+    connect(model->focus(), &FocusStore::focusPhaseChanged, this, &StatusBarModel::update);
+    connect(model->focus(), &FocusStore::focusClockChanged, this, &StatusBarModel::focusClockChanged);
     // The five-hour figure, and once per poll (the flag goes up and down) a
     // fresh look at the clock, so the time left does not stand still while
     // the endpoint fails and the reading stays the same.
@@ -62,8 +66,11 @@ void StatusBarModel::setModel(PanelModel *model) {
       connect(model->claude(), signal, this, &StatusBarModel::update);
   }
   Q_EMIT modelChanged();
+  Q_EMIT focusClockChanged();
   update();
 }
+
+QString StatusBarModel::focusClock() const { return m_model ? m_model->focus()->focusClock() : QString(); }
 
 StatusBarRules::Inputs StatusBarModel::inputs() const {
   StatusBarRules::Inputs in;
@@ -80,6 +87,7 @@ StatusBarRules::Inputs StatusBarModel::inputs() const {
   in.behind = GitRules::totalBehind(repos);
   in.focusRunning = m_model->focus()->focusPhase() != FocusPhase::idle;
   in.focusOnBreak = m_model->focus()->focusPhase() == FocusPhase::onBreak;
+  // in.focusClock stays empty: the clock reaches the view as focusClock.
   if (const auto &real = m_model->claude()->claudeReal(); real && real->fiveHour) {
     in.fiveHourPct = real->fiveHour->usedPercentage;
     if (real->fiveHour->resetsAt)

@@ -8,7 +8,7 @@ const QList<TabInfo> &TabRegistry::all() {
       {PanelTab::claude, QStringLiteral("Claude"), QStringLiteral("sparkles"), QStringLiteral("Claude/ClaudeTabView.qml")},
       {PanelTab::git, QStringLiteral("Git"), QStringLiteral("arrow.triangle.branch"), QStringLiteral("Git/GitTabView.qml")},
       {PanelTab::ssh, QStringLiteral("SSH"), QStringLiteral("terminal.fill"), {}},
-      {PanelTab::focus, QStringLiteral("Focus"), QStringLiteral("timer"), {}},
+      {PanelTab::focus, QStringLiteral("Focus"), QStringLiteral("timer"), QStringLiteral("Focus/FocusTabView.qml")},
   };
   return tabs;
 }

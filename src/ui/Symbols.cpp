@@ -63,6 +63,9 @@ const QHash<QString, QString> &Symbols::table() {
       {"circle.fill", "fiber_manual_record"},
       {"terminal", "terminal"},
       {"folder", "folder"},
+      // focus tab
+      {"stop.fill", "stop"},
+      {"forward.end.fill", "skip_next"},
   };
   return t;
 }
