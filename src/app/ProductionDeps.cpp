@@ -4,13 +4,16 @@
 #include "claude/ClaudeFolders.h"
 #include "core/SettingsStore.h"
 #include "network/NetworkInfo.h"
+#include "platform/Autostart.h"
 #include "platform/PowerManager.h"
 #include "platform/Workspace.h"
 #include "servers/PortScanner.h"
 #include "servers/ProcessManager.h"
+#include "shell/TabRegistry.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelScanner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 NotchViewModel::Deps productionDeps(Workspace *workspace) {
@@ -44,5 +47,24 @@ NotchViewModel::Deps productionDeps(Workspace *workspace) {
   d.applyKeepAwake = [](bool active, const QString &reason) { PowerManager::shared().apply(active, reason); };
   d.keepAwakeAuto = [] { return SettingsStore::shared().keepAwakeAuto(); };
   d.setClipboardText = setClipboardText;
+
+  // The settings window. The GitHub token seams (readToken, saveToken) are
+  // wired to the git room's token store; until then the section shows no token.
+  const Autostart autostart = Autostart::forThisProgram();
+  d.settings.loginItemEnabled = [autostart] { return autostart.isEnabled(); };
+  d.settings.setLoginItemEnabled = [autostart](bool on) { autostart.setEnabled(on); };
+  d.settings.hasApplication = [workspace](const QString &identifier) {
+    return workspace->applicationForIdentifier(identifier).has_value();
+  };
+  d.settings.quit = [] { QCoreApplication::quit(); };
+  d.settings.homePath = QDir::homePath();
+  d.settings.tabLabel = [](PanelTab tab) {
+    const TabInfo &info = TabRegistry::info(tab);
+    return TabLabel{info.title, info.symbol};
+  };
+  d.settings.updates.feed = QUrl(QStringLiteral(ORVANE_UPDATE_FEED));
+  d.settings.updates.currentVersion = QStringLiteral(ORVANE_VERSION);
+  d.settings.updates.settingsPath = SettingsStore::defaultFilePath();
+  d.settings.updates.openUrl = openUrl;
   return d;
 }

@@ -54,6 +54,14 @@ const QHash<QString, QString> &Symbols::table() {
       // claude tab
       {"arrow.clockwise", "refresh"},
       {"person.crop.circle.badge.questionmark", "person_search"},
+      // settings window
+      {"line.3.horizontal", "drag_handle"},
+      {"checkmark.circle.fill", "check_circle"},
+      {"circle", "radio_button_unchecked"},
+      {"folder", "folder"},
+      {"plus", "add"},
+      {"power", "power_settings_new"},
+      {"arrow.triangle.2.circlepath", "sync"},
   };
   return t;
 }
