@@ -101,10 +101,13 @@ QCoro::Task<> SettingsViewModel::updateToken(std::optional<QString> token) {
   const auto read = m_deps.readToken;
   // The token travels from the field to the store and is then dropped; the
   // page keeps only whether one is stored.
-  const bool connected = co_await QtConcurrent::run(&Executors::io(), [save, read, token] {
+  // Made before the co_await: GCC 12 mishandles a lambda's captures inside
+  // the awaited expression.
+  QFuture<bool> work = QtConcurrent::run(&Executors::io(), [save, read, token] {
     if (token && save) save(*token);
     return read && !read().isEmpty();
   });
+  const bool connected = co_await work;
   if (!self) co_return;
   setGithubConnected(connected);
   Q_EMIT tokenChecked();
