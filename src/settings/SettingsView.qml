@@ -372,7 +372,11 @@ Rectangle {
         objectName: "folderDialog"
         title: "Add folder"
         acceptLabel: "Add"
+        // Qt Quick's own chooser on every desktop (Qt 6.4's type files do
+        // not describe the options' type, hence the lint exception).
+        // qmllint disable
         options: FolderDialog.DontUseNativeDialog
+        // qmllint enable
         currentFolder: view.page.homeUrl
         onAccepted: view.page.addFolder(selectedFolder)
     }

@@ -1,5 +1,6 @@
 #include "settings/UpdateChecker.h"
 
+#include "core/CopyOf.h"
 #include "core/PeriodicLoop.h"
 
 #include <QJsonDocument>
@@ -115,9 +116,9 @@ QNetworkAccessManager *UpdateChecker::manager() {
 QCoro::Task<UpdateStatus> UpdateChecker::check(bool automatic) {
   if (m_deps.feed.isEmpty()) {
     setStatus({UpdateStatus::Kind::off, {}, {}, {}});
-    co_return m_status;
+    co_return copyOf(m_status);
   }
-  if (isChecking()) co_return m_status;
+  if (isChecking()) co_return copyOf(m_status);
   const UpdateStatus before = m_status;
   setStatus({UpdateStatus::Kind::checking, {}, {}, {}});
 
