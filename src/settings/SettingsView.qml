@@ -372,6 +372,8 @@ Rectangle {
         objectName: "folderDialog"
         title: "Add folder"
         acceptLabel: "Add"
+        // Found once the page is in its window (it is not yet when the dialog is made).
+        parentWindow: view.Window.window
         // Qt Quick's own chooser on every desktop (Qt 6.4's type files do
         // not describe the options' type, hence the lint exception).
         // qmllint disable

@@ -5,6 +5,7 @@
 #include "core/ThemeStore.h"
 #include "settings/SettingsWindowController.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QQuickItem>
@@ -228,6 +229,30 @@ class TestSettingsView : public QObject {
     click(h.view(), firstVisibleNamed(h.root(), "compactModeChip_git"));
     QCOMPARE(settings().compactMode(), CompactMode::git);
     click(h.view(), firstVisibleNamed(h.root(), "compactModeChip_servers"));
+    // The dot hides its tab.
+    QQuickItem *flick = firstVisibleNamed(h.root(), "settingsPage");
+    QQuickItem *dot = firstVisibleNamed(h.root(), "tabDot_run");
+    flick->setProperty("contentY", dot->mapToItem(flick->childItems().first(), {0, 0}).y() - 200);
+    click(h.view(), dot);
+    QVERIFY(settings().isTabDisabled(PanelTab::run));
+  }
+
+  // "Add folder" opens the chooser in the window, at home, listing its folders.
+  void folderChooserOpens() {
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkdir("shop"));
+    SettingsViewModel::Deps d = deps();
+    d.homePath = home.path();
+    SettingsViewModel page(d, &settings());
+    ViewHarness h;
+    QVERIFY2(h.load("Settings/SettingsView.qml", {{"page", QVariant::fromValue(&page)}}, {700, 580}),
+             qPrintable(h.problem()));
+    click(h.view(), firstVisibleNamed(h.root(), "addFolderButton"));
+    QObject *dialog = h.root()->findChild<QObject *>("folderDialog");
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QTRY_VERIFY(ViewTree::texts(h.view()->contentItem()).contains("shop"));
+    QVERIFY(ViewTree::texts(h.view()->contentItem()).contains("Add"));
+    QVERIFY2(h.warnings().isEmpty(), qPrintable(h.firstWarning()));
   }
 
   // Save is off while the field is empty; saving empties the field and turns
