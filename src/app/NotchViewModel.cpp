@@ -7,6 +7,10 @@
 namespace {
 constexpr qint64 kRefreshExpandedMs = 3'000;
 constexpr qint64 kRefreshCollapsedMs = 10'000;
+// Repositories every 5 s while the panel is open, 15 s while closed; CI once a minute.
+constexpr qint64 kGitExpandedMs = 5'000;
+constexpr qint64 kGitCollapsedMs = 15'000;
+constexpr qint64 kCIMs = 60'000;
 }  // namespace
 
 NotchViewModel::NotchViewModel(Deps deps, QObject *parent) : PanelModel(parent), m_deps(std::move(deps)) {
@@ -18,6 +22,7 @@ NotchViewModel::NotchViewModel(Deps deps, QObject *parent) : PanelModel(parent),
   m_networkStore = new NetworkStore(m_deps.network, this);
   m_claudeStore = new ClaudeStore(m_deps.claude, this);
   m_focusStore = new FocusStore(this);
+  m_gitStore = new GitStore(m_deps.git, this);
   m_clipboard = new Clipboard(m_deps.setClipboardText, this);
 
   // What the stores need from each other, handed over here.
@@ -38,6 +43,12 @@ NotchViewModel::NotchViewModel(Deps deps, QObject *parent) : PanelModel(parent),
                       &TunnelsStore::isLaunchingTunnelChanged, &TunnelsStore::exposedPortChanged})
     connect(m_tunnelsStore, signal, m_serversStore, &ServersStore::refreshRows);
   m_tunnelsStore->setLinks({.isExpanded = [this] { return isExpanded(); }});
+  m_gitStore->setLinks({.serverCwds = [this] {
+    QStringList cwds;
+    for (const DevServer &s : m_serversStore->allServers())
+      if (s.cwd) cwds.append(*s.cwd);
+    return cwds;
+  }});
 
   connect(this, &PanelModel::keepAwakeManualChanged, this, &NotchViewModel::refreshKeepAwake);
   connect(m_serversStore, &ServersStore::allServersChanged, this, &NotchViewModel::refreshKeepAwake);
@@ -53,6 +64,11 @@ void NotchViewModel::start() {
   m_refreshTask = PeriodicLoop::started(
       [this] { return refresh(); }, [this] { return isExpanded() ? kRefreshExpandedMs : kRefreshCollapsedMs; },
       this, m_deps.clock);
+  m_gitLoop = PeriodicLoop::started(
+      [this] { return refreshGitAndProjects(); },
+      [this] { return isExpanded() ? kGitExpandedMs : kGitCollapsedMs; }, this, m_deps.clock);
+  m_ciLoop = PeriodicLoop::started([this] { return m_gitStore->refreshCI(); }, [] { return kCIMs; }, this,
+                                   m_deps.clock);
   m_claudeStore->start();
   m_networkStore->start();
   m_tunnelsStore->start();
@@ -61,6 +77,8 @@ void NotchViewModel::start() {
 
 void NotchViewModel::stop() {
   PeriodicLoop::end(m_refreshTask);
+  PeriodicLoop::end(m_gitLoop);
+  PeriodicLoop::end(m_ciLoop);
   m_claudeStore->stop();
   m_networkStore->stop();
   m_tunnelsStore->stop();
@@ -82,6 +100,12 @@ QCoro::Task<> NotchViewModel::refresh() {
   m_networkStore->readInterfaces();
   applyKeepAwake();
   if (isLoading()) setIsLoading(false);
+}
+
+QCoro::Task<> NotchViewModel::refreshGitAndProjects() {
+  QPointer<NotchViewModel> self(this);
+  co_await m_gitStore->refreshGit();
+  if (!self) co_return;
 }
 
 void NotchViewModel::applyKeepAwake() {
@@ -111,6 +135,10 @@ void NotchViewModel::setExpanded(bool expanded) {
 QCoro::Task<> NotchViewModel::expansionPass() {
   QPointer<NotchViewModel> self(this);
   co_await refresh();
+  if (!self) co_return;
+  co_await m_gitStore->refreshGit();
+  if (!self) co_return;
+  co_await m_gitStore->refreshCI();
   if (!self) co_return;
   co_await m_tunnelsStore->scanTunnels();
 }

@@ -23,6 +23,7 @@ class NotchViewModel : public PanelModel {
     TunnelsStore::Deps tunnels;
     NetworkStore::Deps network;
     ClaudeStore::Deps claude;
+    GitStore::Deps git;
     // The settings window's page (the application delegate makes the window).
     SettingsViewModel::Deps settings;
     // The boot clock of every loop (each store's own clock is set from it).
@@ -46,6 +47,8 @@ class NotchViewModel : public PanelModel {
   void stop();
   bool isStarted() const { return m_refreshTask != nullptr; }
   QCoro::Task<> refresh();
+  // The git loop's pass: the repositories, then the projects.
+  QCoro::Task<> refreshGitAndProjects();
 
   // Keep-awake: the user's request, or automatic while a dev server runs.
   // Re-applies the rule to the power lock (after every pass and on the button).
@@ -66,5 +69,7 @@ class NotchViewModel : public PanelModel {
 
   Deps m_deps;
   PeriodicLoop *m_refreshTask = nullptr;
+  PeriodicLoop *m_gitLoop = nullptr;
+  PeriodicLoop *m_ciLoop = nullptr;
   QMetaObject::Connection m_wakeObserver;
 };

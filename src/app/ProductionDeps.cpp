@@ -3,8 +3,11 @@
 #include "claude/ClaudeCredentials.h"
 #include "claude/ClaudeFolders.h"
 #include "core/SettingsStore.h"
+#include "git/GitHubAuth.h"
+#include "git/GitScanner.h"
 #include "network/NetworkInfo.h"
 #include "platform/Autostart.h"
+#include "platform/Openers.h"
 #include "platform/PowerManager.h"
 #include "platform/Workspace.h"
 #include "servers/PortScanner.h"
@@ -14,7 +17,9 @@
 #include "tunnels/TunnelScanner.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <memory>
 
 NotchViewModel::Deps productionDeps(Workspace *workspace) {
   NotchViewModel::Deps d;
@@ -41,6 +46,22 @@ NotchViewModel::Deps productionDeps(Workspace *workspace) {
                                                   qEnvironmentVariable("CLAUDE_CONFIG_DIR"));
   d.claude.claudeCredentials = [folders = d.claude.claudeFolders] { return ClaudeCredentials::read(folders); };
 
+  // One cache for the life of the program: a repository whose HEAD and config
+  // did not change costs one git process per pass.
+  d.git.scanRepos = [cache = std::make_shared<GitScanCache>(), git = GitScanner::defaultRunner()](
+                        QStringList serverCwds, QStringList folders) {
+    return GitScanner::scan(std::move(serverCwds), std::move(folders), QDir::homePath(), git, cache,
+                            QDateTime::currentSecsSinceEpoch());
+  };
+  d.git.gitFolders = [] { return SettingsStore::shared().gitFolders(); };
+  d.git.readToken = [] { return GitHubAuth::read(); };
+  d.git.saveToken = [](const QString &token) { return GitHubAuth::save(token); };
+  d.git.clearToken = [] { return GitHubAuth::clear(); };
+  d.git.github.baseUrl = QUrl(QStringLiteral("https://api.github.com"));
+  d.git.openInEditor = [workspace](const QString &path) { Editor::open(*workspace, path); };
+  d.git.openInTerminal = [workspace](const QString &path) { Terminal::open(*workspace, path); };
+  d.git.openUrl = openUrl;
+
   d.observeWake = [workspace](QObject *context, std::function<void()> onWake) {
     return QObject::connect(workspace, &Workspace::didWake, context, std::move(onWake));
   };
@@ -48,8 +69,11 @@ NotchViewModel::Deps productionDeps(Workspace *workspace) {
   d.keepAwakeAuto = [] { return SettingsStore::shared().keepAwakeAuto(); };
   d.setClipboardText = setClipboardText;
 
-  // The settings window. The GitHub token seams (readToken, saveToken) are
-  // wired to the git room's token store; until then the section shows no token.
+  // The settings window. Its token section writes the same keyring item that
+  // the CI client reads (a blank token deletes it); both calls block and run
+  // on the io pool.
+  d.settings.readToken = [] { return GitHubAuth::read().value_or(QString()); };
+  d.settings.saveToken = [](const QString &token) { GitHubAuth::save(token); };
   const Autostart autostart = Autostart::forThisProgram();
   d.settings.loginItemEnabled = [autostart] { return autostart.isEnabled(); };
   d.settings.setLoginItemEnabled = [autostart](bool on) { autostart.setEnabled(on); };

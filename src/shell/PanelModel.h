@@ -3,6 +3,7 @@
 #include "claude/ClaudeStore.h"
 #include "core/ObservableField.h"
 #include "focus/FocusStore.h"
+#include "git/GitStore.h"
 #include "network/NetworkStore.h"
 #include "platform/Clipboard.h"
 #include "servers/ServersStore.h"
@@ -25,6 +26,7 @@ class PanelModel : public QObject {
   Q_PROPERTY(NetworkStore *network READ network CONSTANT)
   Q_PROPERTY(ClaudeStore *claude READ claude CONSTANT)
   Q_PROPERTY(FocusStore *focus READ focus CONSTANT)
+  Q_PROPERTY(GitStore *git READ git CONSTANT)
   Q_PROPERTY(Clipboard *clipboard READ clipboard CONSTANT)
   Q_PROPERTY(bool keepAwakeActive READ keepAwakeActive NOTIFY keepAwakeActiveChanged)
   Q_PROPERTY(QString keepAwakeReason READ keepAwakeReason NOTIFY keepAwakeReasonChanged)
@@ -41,6 +43,7 @@ class PanelModel : public QObject {
   NetworkStore *network() const { return m_networkStore; }
   ClaudeStore *claude() const { return m_claudeStore; }
   FocusStore *focus() const { return m_focusStore; }
+  GitStore *git() const { return m_gitStore; }
   Clipboard *clipboard() const { return m_clipboard; }
 
   bool keepAwakeActive() const { return m_keepAwakeActive; }
@@ -66,6 +69,7 @@ class PanelModel : public QObject {
   NetworkStore *m_networkStore = nullptr;
   ClaudeStore *m_claudeStore = nullptr;
   FocusStore *m_focusStore = nullptr;
+  GitStore *m_gitStore = nullptr;
   Clipboard *m_clipboard = nullptr;
 
  private:

@@ -3,6 +3,7 @@
 #include "claude/ClaudeTime.h"
 #include "shell/PanelModel.h"
 #include "core/SettingsStore.h"
+#include "git/GitRules.h"
 
 namespace {
 template <typename T>
@@ -42,7 +43,7 @@ void StatusBarModel::setModel(PanelModel *model) {
   if (m_model == model) return;
   if (m_model) {
     for (QObject *source : std::initializer_list<QObject *>{m_model, m_model->servers(), m_model->focus(),
-                                                            m_model->claude()})
+                                                            m_model->claude(), m_model->git()})
       disconnect(source, nullptr, this, nullptr);
   }
   m_model = model;
@@ -51,6 +52,7 @@ void StatusBarModel::setModel(PanelModel *model) {
                         &ServersStore::showAllChanged})
       connect(model->servers(), signal, this, &StatusBarModel::update);
     connect(model, &PanelModel::keepAwakeActiveChanged, this, &StatusBarModel::update);
+    connect(model->git(), &GitStore::gitReposChanged, this, &StatusBarModel::update);
     for (auto signal : {&FocusStore::focusPhaseChanged, &FocusStore::focusRemainingChanged})
       connect(model->focus(), signal, this, &StatusBarModel::update);
     // The five-hour figure, and once per poll (the flag goes up and down) a
@@ -72,6 +74,10 @@ StatusBarRules::Inputs StatusBarModel::inputs() const {
   in.conflicts = int(servers.conflictingPorts().size());
   in.showAll = servers.showAll();
   in.keepAwake = m_model->keepAwakeActive();
+  const QList<GitRepo> &repos = m_model->git()->gitRepos();
+  in.reposNeedingAttention = GitRules::needingAttention(repos);
+  in.ahead = GitRules::totalAhead(repos);
+  in.behind = GitRules::totalBehind(repos);
   in.focusRunning = m_model->focus()->focusPhase() != FocusPhase::idle;
   in.focusOnBreak = m_model->focus()->focusPhase() == FocusPhase::onBreak;
   if (const auto &real = m_model->claude()->claudeReal(); real && real->fiveHour) {

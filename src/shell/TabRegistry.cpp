@@ -6,7 +6,7 @@ const QList<TabInfo> &TabRegistry::all() {
       {PanelTab::run, QStringLiteral("Run"), QStringLiteral("play.fill"), {}},
       {PanelTab::network, QStringLiteral("Network"), QStringLiteral("wifi"), QStringLiteral("Network/NetworkTabView.qml")},
       {PanelTab::claude, QStringLiteral("Claude"), QStringLiteral("sparkles"), QStringLiteral("Claude/ClaudeTabView.qml")},
-      {PanelTab::git, QStringLiteral("Git"), QStringLiteral("arrow.triangle.branch"), {}},
+      {PanelTab::git, QStringLiteral("Git"), QStringLiteral("arrow.triangle.branch"), QStringLiteral("Git/GitTabView.qml")},
       {PanelTab::ssh, QStringLiteral("SSH"), QStringLiteral("terminal.fill"), {}},
       {PanelTab::focus, QStringLiteral("Focus"), QStringLiteral("timer"), {}},
   };

@@ -54,11 +54,19 @@ const QHash<QString, QString> &Symbols::table() {
       // claude tab
       {"arrow.clockwise", "refresh"},
       {"person.crop.circle.badge.questionmark", "person_search"},
+      // git tab
+      {"tray", "inbox"},
+      {"checkmark.seal.fill", "verified"},
+      {"xmark.seal.fill", "cancel"},
+      {"circle.dotted", "hourglass_empty"},
+      {"minus.circle", "remove_circle_outline"},
+      {"circle.fill", "fiber_manual_record"},
+      {"terminal", "terminal"},
+      {"folder", "folder"},
       // settings window
       {"line.3.horizontal", "drag_handle"},
       {"checkmark.circle.fill", "check_circle"},
       {"circle", "radio_button_unchecked"},
-      {"folder", "folder"},
       {"plus", "add"},
       {"power", "power_settings_new"},
       {"arrow.triangle.2.circlepath", "sync"},

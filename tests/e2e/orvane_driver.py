@@ -5,10 +5,10 @@ import time
 
 
 class Orvane:
-    def __init__(self, session, binary, env):
+    def __init__(self, session, binary, env, stderr=None):
         self.session = session
         self.proc = session.start([binary], env=env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, text=True, bufsize=1)
+                                  stdout=subprocess.PIPE, stderr=stderr, text=True, bufsize=1)
 
     def ask(self, command, prefix):
         self.proc.stdin.write(command + "\n")

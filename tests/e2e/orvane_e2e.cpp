@@ -85,8 +85,21 @@ int main(int argc, char *argv[]) {
       s.claude.claudeApi.baseUrl = QUrl(claudeApi);
     else
       s.claude.claudeCredentials = {};
+    // GitHub: the API on loopback and the token from the test, never from
+    // the desktop's keyring. Unset, no token is read and nothing is sent.
+    s.git.github.baseUrl = QUrl::fromUserInput(qEnvironmentVariable("ORVANE_E2E_GITHUB_API"));
+    if (const QString token = qEnvironmentVariable("ORVANE_E2E_GITHUB_TOKEN"); !token.isEmpty())
+      s.git.readToken = [token] { return std::optional<QString>(token); };
+    else
+      s.git.readToken = {};
     // The update feed; unset, update checks are off as in any test build.
     s.settings.updates.feed = QUrl(qEnvironmentVariable("ORVANE_E2E_UPDATE_FEED"));
+    // The settings window's token section reaches the keyring only when the
+    // test runs a private one (tests/claude/with-keyring), never the desktop's.
+    if (qEnvironmentVariable("ORVANE_E2E_KEYRING").isEmpty()) {
+      s.settings.readToken = {};
+      s.settings.saveToken = {};
+    }
     // The lsof way of finding ports, with lsof replaced by the given stand-in
     // (a fault test makes it hang).
     if (const QString lsof = qEnvironmentVariable("ORVANE_E2E_LSOF"); !lsof.isEmpty()) {

@@ -7,6 +7,8 @@ served on loopback:
 - dragging the git row onto the servers row puts git first in the settings
   file, and the panel's tab strip follows; the dot hides a tab from the strip;
 - a folder added through the folder chooser is stored and listed under "~";
+- a saved GitHub token lands in the keyring (a private one: run through
+  tests/claude/with-keyring) and nowhere in files or the log; Clear removes it;
 - "Launch at login" writes a valid autostart entry for this program, "Off"
   removes it;
 - "Check now" reads the feed (with its ETag the second time) and offers the
@@ -29,6 +31,7 @@ from xsession import XSession  # noqa: E402
 SYNTHWAVE_ACCENT = (0xFF, 0x2E, 0x97)
 MONOKAI_ACCENT = (0xA6, 0xE2, 0x2E)
 WINDOW = (370, 160, 700, 580)  # centred on the 1440 x 900 screen
+GITHUB_TOKEN = "ghp_e2eSettingsToken0123456789"
 FEED = b'{"version": "9.9.0", "url": "https://example.com/releases/9.9.0", "notes": "Faster."}'
 
 
@@ -120,17 +123,31 @@ def island_shot(x, app, path):
     return path
 
 
+def keyring_token():
+    """The token item in the private keyring, or None."""
+    found = subprocess.run(["secret-tool", "lookup", "service", "Orvane-GitHubToken", "account", "github-pat"],
+                           capture_output=True, text=True)
+    return found.stdout if found.returncode == 0 and found.stdout else None
+
+
 def main():
     args = parse_args()
+    # Items go only into a throwaway keyring, its in-memory collection as the
+    # default so that no unlock prompt can appear.
+    expect(os.environ.get("ORVANE_PRIVATE_KEYRING") == "1", "run this test through tests/claude/with-keyring")
+    subprocess.run(["dbus-send", "--session", "--dest=org.freedesktop.secrets", "--print-reply",
+                    "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.SetAlias", "string:default",
+                    "objpath:/org/freedesktop/secrets/collection/session"], check=True, capture_output=True)
     feed = Feed()
     x = XSession()
     try:
         home = tempfile.mkdtemp(prefix="orvane-home-")
         os.makedirs(os.path.join(home, "projects"))
         write_settings(home, keepAwakeAuto="false")
-        env = home_env(x, home, ORVANE_E2E_UPDATE_FEED=feed.url + "/feed.json",
-                       DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/orvane-e2e-bus")
-        app = Orvane(x, args.orvane, env)
+        env = home_env(x, home, ORVANE_E2E_UPDATE_FEED=feed.url + "/feed.json", ORVANE_E2E_KEYRING="1")
+        log_path = os.path.join(home, "orvane.log")
+        log = open(log_path, "w")
+        app = Orvane(x, args.orvane, env, stderr=log)
         app.wait_item("island")
 
         before = island_shot(x, app, os.path.join(args.out, "settings-island-synthwave.png"))
@@ -209,6 +226,20 @@ def main():
         # (A list of one is stored in its typed form, not as plain text.)
         expect("orvane.gitFolders" in read_ini(home), "no folders stored")
 
+        # The GitHub token: Save is off until something is typed; saved, it is
+        # in the keyring and the explanation turns to the Connected line.
+        click(x, reveal(x, app, "tokenField"))
+        x.run("xdotool", "type", "--delay", "15", GITHUB_TOKEN)
+        click(x, reveal(x, app, "saveTokenButton"))
+        app.wait_settings(lambda t: "Connected — CI status shows on each repo in the Git tab." in t and "Clear" in t,
+                          "the Connected line")
+        expect(keyring_token() == GITHUB_TOKEN, f"keyring holds {keyring_token()!r}")
+        time.sleep(0.3)
+        x.screenshot(os.path.join(args.out, "settings-token-saved.png"), "700x580+370+160")
+        click(x, reveal(x, app, "clearTokenButton"))
+        app.wait_settings(lambda t: any(s.startswith("Paste a token") for s in t), "the token cleared")
+        expect(keyring_token() is None, "the token is still in the keyring")
+
         # Start at login: a valid entry for this program, removed by "Off".
         entry_path = os.path.join(home, ".config", "autostart", "orvane.desktop")
         click(x, reveal(x, app, "loginChip"))
@@ -243,6 +274,12 @@ def main():
         click(x, reveal(x, app, "quitButton"))
         status = app.proc.wait(timeout=10)
         expect(status == 0, f"exit status {status}")
+        log.close()
+        # The token went to the keyring only: not into a file of the home, nor the log.
+        for folder, _, files in os.walk(home):
+            for name in files:
+                with open(os.path.join(folder, name), "rb") as f:
+                    expect(GITHUB_TOKEN.encode() not in f.read(), f"the token is in {os.path.join(folder, name)}")
         print("ok")
     finally:
         x.close()

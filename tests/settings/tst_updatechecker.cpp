@@ -62,21 +62,21 @@ class TestUpdateChecker : public QObject {
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("notices");
-    QTest::newRow("newer") << Answer{200, feed("1.4.0")} << "Orvane 1.4.0 is available —" << 1;
-    QTest::newRow("newer by number, not by text") << Answer{200, feed("1.10.0")} << "Orvane 1.10.0 is available —"
+    QTest::newRow("newer") << Answer{.status = 200, .body = feed("1.4.0")} << "Orvane 1.4.0 is available —" << 1;
+    QTest::newRow("newer by number, not by text") << Answer{.status = 200, .body = feed("1.10.0")} << "Orvane 1.10.0 is available —"
                                                   << 1;
-    QTest::newRow("same") << Answer{200, feed("1.3.0")} << "Orvane is up to date (1.3.0)" << 0;
-    QTest::newRow("older") << Answer{200, feed("1.2.9")} << "Orvane is up to date (1.3.0)" << 0;
-    QTest::newRow("a pre-release of this version") << Answer{200, feed("1.3.0-rc.1")}
+    QTest::newRow("same") << Answer{.status = 200, .body = feed("1.3.0")} << "Orvane is up to date (1.3.0)" << 0;
+    QTest::newRow("older") << Answer{.status = 200, .body = feed("1.2.9")} << "Orvane is up to date (1.3.0)" << 0;
+    QTest::newRow("a pre-release of this version") << Answer{.status = 200, .body = feed("1.3.0-rc.1")}
                                                    << "Orvane is up to date (1.3.0)" << 0;
-    QTest::newRow("garbage") << Answer{200, "<html>not json</html>"} << "Could not check: the update feed is not valid"
+    QTest::newRow("garbage") << Answer{.status = 200, .body = "<html>not json</html>"} << "Could not check: the update feed is not valid"
                              << 0;
-    QTest::newRow("no version") << Answer{200, "{\"url\": \"https://example.com\"}"}
+    QTest::newRow("no version") << Answer{.status = 200, .body = "{\"url\": \"https://example.com\"}"}
                                 << "Could not check: the update feed is not valid" << 0;
-    QTest::newRow("404") << Answer{404, "missing"} << "Could not check: the update server answered 404" << 0;
+    QTest::newRow("404") << Answer{.status = 404, .body = "missing"} << "Could not check: the update server answered 404" << 0;
     QTest::newRow("slow") << Answer{.status = 200, .body = feed("1.4.0"), .delayMs = 3000}
                           << "Could not check: the update server did not answer in time" << 0;
-    QTest::newRow("too large") << Answer{200, QByteArray(200 * 1024, ' ')}
+    QTest::newRow("too large") << Answer{.status = 200, .body = QByteArray(200 * 1024, ' ')}
                                << "Could not check: the update feed is not valid" << 0;
   }
   void outcomes() {
@@ -95,7 +95,7 @@ class TestUpdateChecker : public QObject {
   }
 
   void newerVersionNotifiesAndOpensItsPage() {
-    m_server.answer = [](const LoopbackHttpServer::Request &) { return Answer{200, feed("1.4.0")}; };
+    m_server.answer = [](const LoopbackHttpServer::Request &) { return Answer{.status = 200, .body = feed("1.4.0")}; };
     UpdateChecker checker(deps());
     checker.download();  // nothing available yet
     QVERIFY(m_opened.isEmpty());
@@ -116,7 +116,7 @@ class TestUpdateChecker : public QObject {
   // A feed whose page is not a web page offers no Download.
   void unsafePageIsNotOffered() {
     m_server.answer = [](const LoopbackHttpServer::Request &) {
-      return Answer{200, "{\"version\": \"2.0\", \"url\": \"file:///etc/passwd\"}"};
+      return Answer{.status = 200, .body = "{\"version\": \"2.0\", \"url\": \"file:///etc/passwd\"}"};
     };
     UpdateChecker checker(deps());
     runCheck(checker);
@@ -130,9 +130,9 @@ class TestUpdateChecker : public QObject {
   void etagAndNotModified() {
     const QString file = m_dir.filePath("etag.ini");
     m_server.answer = [](const LoopbackHttpServer::Request &r) {
-      if (r.headers.value("if-none-match") == "\"v14\"") return Answer{304, {}};
-      Answer a{200, feed("1.4.0")};
-      a.headers = "ETag: \"v14\"\r\n";
+      if (r.headers.value("if-none-match") == "\"v14\"") return Answer{.status = 304, .body = {}};
+      Answer a{.status = 200, .body = feed("1.4.0")};
+      a.headers = {{"ETag", "\"v14\""}};
       return a;
     };
     {
@@ -179,7 +179,7 @@ class TestUpdateChecker : public QObject {
   // Shortly after start one automatic check runs, then one per interval;
   // with automatic checks off none does.
   void automaticChecks() {
-    m_server.answer = [](const LoopbackHttpServer::Request &) { return Answer{200, feed("1.3.0")}; };
+    m_server.answer = [](const LoopbackHttpServer::Request &) { return Answer{.status = 200, .body = feed("1.3.0")}; };
     UpdateChecker::Deps d = deps();
     d.firstCheckMs = 50;
     d.intervalMs = 200;
@@ -198,7 +198,7 @@ class TestUpdateChecker : public QObject {
 
   // An automatic check that fails leaves the section as it was.
   void failedAutomaticCheckIsQuiet() {
-    m_server.answer = [](const LoopbackHttpServer::Request &) { return Answer{500, {}}; };
+    m_server.answer = [](const LoopbackHttpServer::Request &) { return Answer{.status = 500, .body = {}}; };
     UpdateChecker checker(deps());
     QCOMPARE(runCheck(checker, true).kind, Kind::failed);
     QCOMPARE(checker.statusText(), "");

@@ -32,6 +32,9 @@ class LoopbackHttpServer {
     QUrlQuery query;
     qint64 bodyBytes = 0;  // read and dropped
     QHash<QByteArray, QByteArray> headers;  // names in lower case
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
   };
 
   struct Answer {
@@ -42,7 +45,7 @@ class LoopbackHttpServer {
     int chunkIntervalMs = 0;        // ...one every this many ms (0: as fast as it drains)
     int delayMs = 0;                // before the answer starts
     bool silent = false;            // never answer (the client's time-out ends it)
-    QByteArray headers{};           // extra header lines, each ending in "\r\n"
+    QList<std::pair<QByteArray, QByteArray>> headers{};  // sent after the standard ones
   };
 
   // A streamed body, with the clock (steady, ns) of its first and last write.
@@ -174,7 +177,9 @@ class LoopbackHttpServer {
     const qint64 length = a.zeroBytes > 0 ? a.zeroBytes : a.body.size();
     s->write("HTTP/1.1 " + QByteArray::number(a.status) +
              " X\r\nContent-Length: " + QByteArray::number(length) +
-             "\r\nContent-Type: application/octet-stream\r\nConnection: keep-alive\r\n" + a.headers + "\r\n");
+             "\r\nContent-Type: application/octet-stream\r\nConnection: keep-alive\r\n");
+    for (const auto &[name, value] : a.headers) s->write(name + ": " + value + "\r\n");
+    s->write("\r\n");
     if (a.zeroBytes <= 0) {
       s->write(a.body);
       finishAnswer(c);
