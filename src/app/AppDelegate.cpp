@@ -5,6 +5,7 @@
 #include "shell/NotchWindowManager.h"
 #include "platform/Workspace.h"
 #include "core/SettingsStore.h"
+#include "settings/SettingsWindowController.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -15,10 +16,12 @@ AppDelegate::AppDelegate(const std::function<void(NotchViewModel::Deps &)> &adju
     : m_workspace(std::make_unique<LinuxWorkspace>()) {
   NotchViewModel::Deps deps = productionDeps(m_workspace.get());
   if (adjust) adjust(deps);
+  m_settingsWindow = std::make_unique<SettingsWindowController>(deps.settings, &SettingsStore::shared());
   m_model = std::make_unique<NotchViewModel>(std::move(deps));
 }
 
 AppDelegate::~AppDelegate() {
+  m_settingsWindow.reset();
   m_windowManager.reset();
   m_model.reset();
 }
@@ -33,10 +36,17 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_model->refreshKeepAwake();
     m_model->applyKeepAwake();
   });
+  // The gear button of any notch window opens the one settings window.
+  connect(m_windowManager.get(), &NotchWindowManager::settingsRequested, m_settingsWindow.get(),
+          &SettingsWindowController::show);
   m_model->start();
+  m_settingsWindow->start();
 }
 
-void AppDelegate::applicationWillTerminate() { m_model->stop(); }
+void AppDelegate::applicationWillTerminate() {
+  m_settingsWindow->stop();
+  m_model->stop();
+}
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::KeyPress) {

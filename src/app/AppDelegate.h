@@ -7,6 +7,7 @@
 #include <memory>
 
 class NotchWindowManager;
+class SettingsWindowController;
 class Workspace;
 
 // The launch sequence, the keyboard shortcuts that stand in for a main menu,
@@ -24,6 +25,7 @@ class AppDelegate : public QObject {
 
   NotchViewModel *model() const { return m_model.get(); }
   NotchWindowManager *windowManager() const { return m_windowManager.get(); }
+  SettingsWindowController *settingsWindow() const { return m_settingsWindow.get(); }
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -32,4 +34,5 @@ class AppDelegate : public QObject {
   std::unique_ptr<Workspace> m_workspace;
   std::unique_ptr<NotchViewModel> m_model;
   std::unique_ptr<NotchWindowManager> m_windowManager;
+  std::unique_ptr<SettingsWindowController> m_settingsWindow;
 };

@@ -2,6 +2,7 @@
 
 #include "core/BootTimer.h"
 #include "core/PeriodicLoop.h"
+#include "settings/SettingsViewModel.h"
 #include "shell/PanelModel.h"
 
 #include <QObject>
@@ -24,6 +25,8 @@ class NotchViewModel : public PanelModel {
     ClaudeStore::Deps claude;
     GitStore::Deps git;
     FocusStore::Deps focus;
+    // The settings window's page (the application delegate makes the window).
+    SettingsViewModel::Deps settings;
     // The boot clock of every loop (each store's own clock is set from it).
     BootTimer::Clock clock = BootTimer::bootNowNs;
     // Registers a callback for "the machine woke from sleep"; the connection

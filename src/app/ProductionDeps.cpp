@@ -6,15 +6,18 @@
 #include "git/GitHubAuth.h"
 #include "git/GitScanner.h"
 #include "network/NetworkInfo.h"
+#include "platform/Autostart.h"
 #include "platform/Openers.h"
 #include "platform/Notifier.h"
 #include "platform/PowerManager.h"
 #include "platform/Workspace.h"
 #include "servers/PortScanner.h"
 #include "servers/ProcessManager.h"
+#include "shell/TabRegistry.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelScanner.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <memory>
@@ -68,5 +71,28 @@ NotchViewModel::Deps productionDeps(Workspace *workspace) {
   d.applyKeepAwake = [](bool active, const QString &reason) { PowerManager::shared().apply(active, reason); };
   d.keepAwakeAuto = [] { return SettingsStore::shared().keepAwakeAuto(); };
   d.setClipboardText = setClipboardText;
+
+  // The settings window. Its token section writes the same keyring item that
+  // the CI client reads (a blank token deletes it); both calls block and run
+  // on the io pool.
+  d.settings.readToken = [] { return GitHubAuth::read().value_or(QString()); };
+  d.settings.saveToken = [](const QString &token) { GitHubAuth::save(token); };
+  const Autostart autostart = Autostart::forThisProgram();
+  d.settings.loginItemEnabled = [autostart] { return autostart.isEnabled(); };
+  d.settings.setLoginItemEnabled = [autostart](bool on) { autostart.setEnabled(on); };
+  d.settings.hasApplication = [workspace](const QString &identifier) {
+    return workspace->applicationForIdentifier(identifier).has_value();
+  };
+  d.settings.quit = [] { QCoreApplication::quit(); };
+  d.settings.homePath = QDir::homePath();
+  d.settings.tabLabel = [](PanelTab tab) {
+    const TabInfo &info = TabRegistry::info(tab);
+    return TabLabel{info.title, info.symbol};
+  };
+  d.settings.updates.feed = QUrl(QStringLiteral(ORVANE_UPDATE_FEED));
+  d.settings.updates.currentVersion = QStringLiteral(ORVANE_VERSION);
+  d.settings.updates.settingsPath = SettingsStore::defaultFilePath();
+  d.settings.updates.openUrl = openUrl;
+  d.settings.updates.notify = [](const QString &title, const QString &body) { Notifier::send(title, body); };
   return d;
 }

@@ -10,6 +10,7 @@ void qml_register_types_Orvane_Network();
 void qml_register_types_Orvane_Claude();
 void qml_register_types_Orvane_Focus();
 void qml_register_types_Orvane_Git();
+void qml_register_types_Orvane_Settings();
 void qml_register_types_Orvane_Shell();
 
 void QmlModules::registerAll() {
@@ -22,5 +23,6 @@ void QmlModules::registerAll() {
   qml_register_types_Orvane_Claude();
   qml_register_types_Orvane_Focus();
   qml_register_types_Orvane_Git();
+  qml_register_types_Orvane_Settings();
   qml_register_types_Orvane_Shell();
 }

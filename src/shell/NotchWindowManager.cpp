@@ -68,6 +68,8 @@ void NotchWindowManager::rebuild() {
   std::vector<std::unique_ptr<NotchWindowController>> next;
   for (QScreen *screen : screensToShow()) {
     auto controller = std::make_unique<NotchWindowController>(m_model, screen, m_engine.get());
+    connect(controller.get(), &NotchWindowController::settingsRequested, this,
+            &NotchWindowManager::settingsRequested);
     controller->show();
     next.push_back(std::move(controller));
   }

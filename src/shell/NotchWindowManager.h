@@ -25,6 +25,8 @@ class NotchWindowManager : public QObject {
 
  Q_SIGNALS:
   void rebuilt();
+  // The gear button of one of the windows was clicked.
+  void settingsRequested();
 
  private:
   void watchScreen(QScreen *screen);

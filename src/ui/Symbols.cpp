@@ -66,6 +66,13 @@ const QHash<QString, QString> &Symbols::table() {
       // focus tab
       {"stop.fill", "stop"},
       {"forward.end.fill", "skip_next"},
+      // settings window
+      {"line.3.horizontal", "drag_handle"},
+      {"checkmark.circle.fill", "check_circle"},
+      {"circle", "radio_button_unchecked"},
+      {"plus", "add"},
+      {"power", "power_settings_new"},
+      {"arrow.triangle.2.circlepath", "sync"},
   };
   return t;
 }

@@ -5,10 +5,10 @@ import time
 
 
 class Orvane:
-    def __init__(self, session, binary, env):
+    def __init__(self, session, binary, env, stderr=None):
         self.session = session
         self.proc = session.start([binary], env=env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, text=True, bufsize=1)
+                                  stdout=subprocess.PIPE, stderr=stderr, text=True, bufsize=1)
 
     def ask(self, command, prefix):
         self.proc.stdin.write(command + "\n")
@@ -26,6 +26,28 @@ class Orvane:
     def item(self, name):
         reply = self.ask(f"item {name}", "ITEM")
         return None if reply == "none" else tuple(map(int, reply.split()))
+
+    # The settings window (empty / None while it is not shown).
+    def settings_texts(self):
+        return json.loads(self.ask("stexts", "STEXTS"))
+
+    def settings_item(self, name):
+        reply = self.ask(f"sitem {name}", "ITEM")
+        return None if reply == "none" else tuple(map(int, reply.split()))
+
+    def settings_text_item(self, text):
+        reply = self.ask(f"stextitem {text}", "ITEM")
+        return None if reply == "none" else tuple(map(int, reply.split()))
+
+    def wait_settings(self, predicate, what, timeout=15):
+        deadline = time.time() + timeout
+        last = None
+        while time.time() < deadline:
+            last = self.settings_texts()
+            if predicate(last):
+                return last
+            time.sleep(0.2)
+        raise AssertionError(f"timed out waiting for {what}; the settings window shows: {last}")
 
     def stall(self):
         """Starts the stall probe's figures over (see stall_report)."""

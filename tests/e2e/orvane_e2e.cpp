@@ -6,6 +6,10 @@
 //   item NAME PORT -> the same, inside the row of that port (a server row)
 //   flips        -> FLIPS {"expand": [ms…], "collapse": [ms…]}  from each flip of the
 //                   island to that window's next frame, since the last `flips`
+//   stexts       -> STEXTS [...]  visible texts of the settings window (dialogs included);
+//                   [] while it is not shown
+//   sitem NAME   -> ITEM x y w h  the same as item, in the settings window
+//   stextitem T  -> ITEM x y w h  the first visible item of the settings window whose text is T
 //   stall        -> STALL own gap why the longest event delivery as the GUI thread's own
 //                   time (CPU, or wall when it blocked), the longest wall-clock gap in
 //                   its event loop, and that slowest event, since the last `stall` (or
@@ -22,6 +26,7 @@
 #include "shell/NotchWindowController.h"
 #include "shell/NotchWindowManager.h"
 #include "servers/PortScanner.h"
+#include "settings/SettingsWindowController.h"
 #include "ViewTree.h"
 
 #include <QGuiApplication>
@@ -35,6 +40,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -94,6 +100,14 @@ int main(int argc, char *argv[]) {
       s.git.readToken = [token] { return std::optional<QString>(token); };
     else
       s.git.readToken = {};
+    // The update feed; unset, update checks are off as in any test build.
+    s.settings.updates.feed = QUrl(qEnvironmentVariable("ORVANE_E2E_UPDATE_FEED"));
+    // The settings window's token section reaches the keyring only when the
+    // test runs a private one (tests/claude/with-keyring), never the desktop's.
+    if (qEnvironmentVariable("ORVANE_E2E_KEYRING").isEmpty()) {
+      s.settings.readToken = {};
+      s.settings.saveToken = {};
+    }
     // The lsof way of finding ports, with lsof replaced by the given stand-in
     // (a fault test makes it hang).
     if (const QString lsof = qEnvironmentVariable("ORVANE_E2E_LSOF"); !lsof.isEmpty()) {
@@ -150,7 +164,35 @@ int main(int argc, char *argv[]) {
           break;
         }
       }
-      if (line.startsWith(u"advance ")) {
+      // The settings window: its content item holds the page and the
+      // overlay of its dialogs.
+      QQuickView *settings = delegate.settingsWindow()->window();
+      QQuickItem *settingsRoot = settings && settings->isVisible() ? settings->contentItem() : nullptr;
+      const auto itemReply = [](QQuickItem *item) {
+        if (!item) return QByteArray("ITEM none");
+        const QPointF topLeft = item->mapToGlobal(QPointF(0, 0));
+        return QStringLiteral("ITEM %1 %2 %3 %4")
+            .arg(qRound(topLeft.x())).arg(qRound(topLeft.y()))
+            .arg(qRound(item->width())).arg(qRound(item->height())).toUtf8();
+      };
+      if (line == u"stexts") {
+        const QStringList texts =
+            settingsRoot ? ViewTree::texts(settingsRoot, ViewTree::Skip::hiddenOrTransparent) : QStringList();
+        reply = "STEXTS " + QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact);
+      } else if (line.startsWith(u"sitem ")) {
+        reply = itemReply(settingsRoot ? ViewTree::firstVisibleNamed(settingsRoot, line.mid(6)) : nullptr);
+      } else if (line.startsWith(u"stextitem ")) {
+        const QString wanted = line.mid(10);
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *root) -> QQuickItem * {
+          for (QQuickItem *item : root->childItems()) {
+            if (!item->isVisible() || item->opacity() <= 0) continue;
+            if (item->property("text").toString() == wanted) return item;
+            if (QQuickItem *found = find(item)) return found;
+          }
+          return nullptr;
+        };
+        reply = itemReply(settingsRoot ? find(settingsRoot) : nullptr);
+      } else if (line.startsWith(u"advance ")) {
         focusClockAheadMs += qRound64(line.mid(8).toDouble() * 1000);
         reply = "ADVANCED " + QByteArray::number(double(focusClockAheadMs) / 1000);
       }

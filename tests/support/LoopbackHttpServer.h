@@ -45,7 +45,7 @@ class LoopbackHttpServer {
     int chunkIntervalMs = 0;        // ...one every this many ms (0: as fast as it drains)
     int delayMs = 0;                // before the answer starts
     bool silent = false;            // never answer (the client's time-out ends it)
-    QList<std::pair<QByteArray, QByteArray>> headers;  // sent after the standard ones
+    QList<std::pair<QByteArray, QByteArray>> headers{};  // sent after the standard ones
   };
 
   // A streamed body, with the clock (steady, ns) of its first and last write.
