@@ -225,6 +225,20 @@ void LinuxWorkspace::openWithApplication(const QList<QUrl> &urls, const DesktopA
   }
 }
 
+void LinuxWorkspace::startInFolder(const DesktopApp &app, const QString &folder) {
+  if (const std::optional<Launch> launch = launchInFolder(app, folder))
+    QProcess::startDetached(launch->arguments.first(), launch->arguments.mid(1), launch->workingDirectory);
+}
+
+std::optional<DesktopApp> LinuxWorkspace::defaultTerminal() const {
+  const QString alternative = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
+  if (!alternative.isEmpty()) {
+    return DesktopApp{QStringLiteral("x-terminal-emulator"), {}, QStringLiteral("x-terminal-emulator"),
+                      u'"' + alternative + u'"'};
+  }
+  return applicationForIdentifier(QStringLiteral("com.apple.Terminal"));
+}
+
 void LinuxWorkspace::setClipboardText(const QString &text) {
   // QClipboard needs a GUI application; without one there is no clipboard.
   if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return;
@@ -297,6 +311,13 @@ QList<LinuxWorkspace::Launch> LinuxWorkspace::launchesFor(const DesktopApp &app,
     launches.append(Launch{*arguments, dir});
   }
   return launches;
+}
+
+std::optional<LinuxWorkspace::Launch> LinuxWorkspace::launchInFolder(const DesktopApp &app,
+                                                                   const QString &folder) {
+  const std::optional<QStringList> arguments = expandExec(app.exec, {});
+  if (!arguments) return std::nullopt;
+  return Launch{*arguments, folder.isEmpty() ? QDir::homePath() : folder};
 }
 
 void LinuxWorkspace::onPrepareForSleep(bool starting) {

@@ -36,6 +36,13 @@ class Workspace : public QObject {
   // is a terminal and urls[0] an executable script that it runs as its command.
   virtual void openWithApplication(const QList<QUrl> &urls, const DesktopApp &app,
                                    bool asTerminalCommand) = 0;
+  // Starts the application with no file, its working folder set to folder: a
+  // terminal opened there.
+  virtual void startInFolder(const DesktopApp &app, const QString &folder) = 0;
+  // The desktop's default terminal: the Debian x-terminal-emulator alternative
+  // when it is on the PATH, else the first installed terminal of the table
+  // behind "com.apple.Terminal". Nothing when there is no terminal at all.
+  virtual std::optional<DesktopApp> defaultTerminal() const = 0;
   // The clipboard holds exactly this text afterwards.
   virtual void setClipboardText(const QString &text) = 0;
 
@@ -65,6 +72,8 @@ class LinuxWorkspace : public Workspace {
   void openUrl(const QUrl &url) override;
   std::optional<DesktopApp> applicationForIdentifier(const QString &identifier) const override;
   void openWithApplication(const QList<QUrl> &urls, const DesktopApp &app, bool asTerminalCommand) override;
+  void startInFolder(const DesktopApp &app, const QString &folder) override;
+  std::optional<DesktopApp> defaultTerminal() const override;
   void setClipboardText(const QString &text) override;
 
   // Desktop ids that stand for a bundle identifier, most preferred first.
@@ -78,6 +87,8 @@ class LinuxWorkspace : public Workspace {
   static std::optional<QStringList> expandExec(const QString &exec, const QList<QUrl> &urls);
   // The processes to start for openWithApplication.
   static QList<Launch> launchesFor(const DesktopApp &app, const QList<QUrl> &urls, bool asTerminalCommand);
+  // The process to start for startInFolder; nothing for a malformed Exec.
+  static std::optional<Launch> launchInFolder(const DesktopApp &app, const QString &folder);
 
  private Q_SLOTS:
   void onPrepareForSleep(bool starting);

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/Openers.h"
 #include "platform/Workspace.h"
 
 using Launches = QList<LinuxWorkspace::Launch>;
@@ -260,6 +261,49 @@ class TestWorkspace : public QObject {
     workspace.openWithApplication({QUrl::fromLocalFile(script)}, gnomeTerminal, true);
     QTRY_COMPARE(recordedCalls().size(), 2);
     QCOMPARE(recordedCalls().at(1), QDir::homePath() + "|--|" + script + "|");
+  }
+
+  // The terminal opener prefers the x-terminal-emulator alternative, then the
+  // terminal table; either way the shell starts in the folder. The editor
+  // opener takes VS Code, else the folder's own handler.
+  void openersReachTheirPrograms() {
+    QFile::remove(path("calls.txt"));
+    const QString folder = path("it's a folder");
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray savedPath = qgetenv("PATH");
+    const QString noAlternative = path("empty-bin");
+    QVERIFY(QDir().mkpath(noAlternative));
+    QVERIFY(QDir().mkpath(path("alt-bin")));
+    QVERIFY(QFile::link(m_recorder, path("alt-bin/x-terminal-emulator")));
+
+    LinuxWorkspace workspace(m_noBus, {m_userApps, m_systemApps});
+    qputenv("PATH", path("alt-bin").toUtf8());
+    QCOMPARE(workspace.defaultTerminal().value_or(DesktopApp{}).id, QStringLiteral("x-terminal-emulator"));
+    Terminal::open(workspace, folder);
+    QTRY_COMPARE(recordedCalls().size(), 1);
+    qputenv("PATH", noAlternative.toUtf8());
+    QCOMPARE(workspace.defaultTerminal().value_or(DesktopApp{}).id, QStringLiteral("debian-xterm.desktop"));
+    Terminal::open(workspace, folder);
+    QTRY_COMPARE(recordedCalls().size(), 2);
+    Editor::open(workspace, folder);
+    QTRY_COMPARE(recordedCalls().size(), 3);
+    qputenv("PATH", savedPath);
+    QCOMPARE(recordedCalls(), (QStringList{folder + "|", folder + "|",
+                                           QDir::homePath() + "|--new-window|" + folder + "|"}));
+
+    // No terminal at all: nothing starts. No editor: the folder's handler.
+    LinuxWorkspace bare(m_noBus, {noAlternative});
+    qputenv("PATH", noAlternative.toUtf8());
+    QVERIFY(!bare.defaultTerminal());
+    Terminal::open(bare, folder);
+    qputenv("PATH", savedPath);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "handle");
+    Editor::open(bare, folder);
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+    QTest::qWait(200);
+    QCOMPARE(recordedCalls().size(), 3);
   }
 
   void openUrlPassesValidUrlsToTheirHandler() {
