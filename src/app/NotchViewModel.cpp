@@ -7,6 +7,8 @@
 namespace {
 constexpr qint64 kRefreshExpandedMs = 3'000;
 constexpr qint64 kRefreshCollapsedMs = 10'000;
+constexpr qint64 kGitExpandedMs = 5'000;
+constexpr qint64 kGitCollapsedMs = 15'000;
 }  // namespace
 
 NotchViewModel::NotchViewModel(Deps deps, QObject *parent) : PanelModel(parent), m_deps(std::move(deps)) {
@@ -18,6 +20,8 @@ NotchViewModel::NotchViewModel(Deps deps, QObject *parent) : PanelModel(parent),
   m_networkStore = new NetworkStore(m_deps.network, this);
   m_claudeStore = new ClaudeStore(m_deps.claude, this);
   m_focusStore = new FocusStore(this);
+  m_scriptsStore = new ScriptsStore(m_deps.scripts, this);
+  m_sshStore = new SSHStore(m_deps.ssh, this);
   m_clipboard = new Clipboard(m_deps.setClipboardText, this);
 
   // What the stores need from each other, handed over here.
@@ -38,6 +42,13 @@ NotchViewModel::NotchViewModel(Deps deps, QObject *parent) : PanelModel(parent),
                       &TunnelsStore::isLaunchingTunnelChanged, &TunnelsStore::exposedPortChanged})
     connect(m_tunnelsStore, signal, m_serversStore, &ServersStore::refreshRows);
   m_tunnelsStore->setLinks({.isExpanded = [this] { return isExpanded(); }});
+  // A project is active while a dev server works in its folder.
+  m_scriptsStore->setLinks({.serverCwds = [this] {
+    QStringList cwds;
+    for (const DevServer &s : m_serversStore->allServers())
+      if (s.cwd) cwds.append(*s.cwd);
+    return cwds;
+  }});
 
   connect(this, &PanelModel::keepAwakeManualChanged, this, &NotchViewModel::refreshKeepAwake);
   connect(m_serversStore, &ServersStore::allServersChanged, this, &NotchViewModel::refreshKeepAwake);
@@ -53,6 +64,10 @@ void NotchViewModel::start() {
   m_refreshTask = PeriodicLoop::started(
       [this] { return refresh(); }, [this] { return isExpanded() ? kRefreshExpandedMs : kRefreshCollapsedMs; },
       this, m_deps.clock);
+  m_sshStore->reloadHosts();
+  m_gitLoop = PeriodicLoop::started(
+      [this] { return refreshGitAndProjects(); },
+      [this] { return isExpanded() ? kGitExpandedMs : kGitCollapsedMs; }, this, m_deps.clock);
   m_claudeStore->start();
   m_networkStore->start();
   m_tunnelsStore->start();
@@ -61,6 +76,7 @@ void NotchViewModel::start() {
 
 void NotchViewModel::stop() {
   PeriodicLoop::end(m_refreshTask);
+  PeriodicLoop::end(m_gitLoop);
   m_claudeStore->stop();
   m_networkStore->stop();
   m_tunnelsStore->stop();
@@ -84,6 +100,8 @@ QCoro::Task<> NotchViewModel::refresh() {
   if (isLoading()) setIsLoading(false);
 }
 
+QCoro::Task<> NotchViewModel::refreshGitAndProjects() { co_await m_scriptsStore->refreshProjects(); }
+
 void NotchViewModel::applyKeepAwake() {
   if (!m_deps.applyKeepAwake) return;
   const KeepAwakeState state =
@@ -105,12 +123,17 @@ void NotchViewModel::toggleKeepAwake() {
 void NotchViewModel::setExpanded(bool expanded) {
   if (expanded == isExpanded()) return;
   setIsExpandedField(expanded);
-  if (expanded) expansionPass();
+  if (!expanded) return;
+  // The SSH hosts are re-read on every opening; edits show from the next one.
+  m_sshStore->reloadHosts();
+  expansionPass();
 }
 
 QCoro::Task<> NotchViewModel::expansionPass() {
   QPointer<NotchViewModel> self(this);
   co_await refresh();
+  if (!self) co_return;
+  co_await m_scriptsStore->refreshProjects();
   if (!self) co_return;
   co_await m_tunnelsStore->scanTunnels();
 }

@@ -22,6 +22,8 @@ class NotchViewModel : public PanelModel {
     TunnelsStore::Deps tunnels;
     NetworkStore::Deps network;
     ClaudeStore::Deps claude;
+    ScriptsStore::Deps scripts;
+    SSHStore::Deps ssh;
     // The boot clock of every loop (each store's own clock is set from it).
     BootTimer::Clock clock = BootTimer::bootNowNs;
     // Registers a callback for "the machine woke from sleep"; the connection
@@ -43,6 +45,8 @@ class NotchViewModel : public PanelModel {
   void stop();
   bool isStarted() const { return m_refreshTask != nullptr; }
   QCoro::Task<> refresh();
+  // The git-and-projects loop's pass: the projects' scripts.
+  QCoro::Task<> refreshGitAndProjects();
 
   // Keep-awake: the user's request, or automatic while a dev server runs.
   // Re-applies the rule to the power lock (after every pass and on the button).
@@ -63,5 +67,6 @@ class NotchViewModel : public PanelModel {
 
   Deps m_deps;
   PeriodicLoop *m_refreshTask = nullptr;
+  PeriodicLoop *m_gitLoop = nullptr;
   QMetaObject::Connection m_wakeObserver;
 };

@@ -4,10 +4,13 @@
 #include "claude/ClaudeFolders.h"
 #include "core/SettingsStore.h"
 #include "network/NetworkInfo.h"
+#include "platform/Openers.h"
 #include "platform/PowerManager.h"
 #include "platform/Workspace.h"
 #include "servers/PortScanner.h"
+#include "scripts/TerminalRunner.h"
 #include "servers/ProcessManager.h"
+#include "ssh/SSHConfig.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelScanner.h"
 
@@ -37,6 +40,19 @@ NotchViewModel::Deps productionDeps(Workspace *workspace) {
   d.claude.claudeFolders = ClaudeFolders::resolve(QDir::homePath(), qEnvironmentVariable("XDG_CONFIG_HOME"),
                                                   qEnvironmentVariable("CLAUDE_CONFIG_DIR"));
   d.claude.claudeCredentials = [folders = d.claude.claudeFolders] { return ClaudeCredentials::read(folders); };
+
+  // Both tabs run their commands in the terminal chosen in the settings at the
+  // moment of the click.
+  const auto runInTerminal = [workspace](const QStringList &command, const QString &directory) {
+    TerminalRunner::run(command, directory, SettingsStore::shared().terminalApp(), *workspace);
+  };
+  d.scripts.projectFolders = [] { return SettingsStore::shared().gitFolders(); };
+  d.scripts.home = QDir::homePath();
+  d.scripts.runInTerminal = runInTerminal;
+  d.ssh.home = QDir::homePath();
+  d.ssh.readHosts = [home = QDir::homePath()] { return SSHConfig::hosts(home); };
+  d.ssh.runInTerminal = runInTerminal;
+  d.ssh.openInEditor = [workspace](const QString &path) { Editor::open(*workspace, path); };
 
   d.observeWake = [workspace](QObject *context, std::function<void()> onWake) {
     return QObject::connect(workspace, &Workspace::didWake, context, std::move(onWake));

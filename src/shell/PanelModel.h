@@ -5,7 +5,9 @@
 #include "focus/FocusStore.h"
 #include "network/NetworkStore.h"
 #include "platform/Clipboard.h"
+#include "scripts/ScriptsStore.h"
 #include "servers/ServersStore.h"
+#include "ssh/SSHStore.h"
 #include "tunnels/TunnelsStore.h"
 
 #include <QObject>
@@ -25,6 +27,8 @@ class PanelModel : public QObject {
   Q_PROPERTY(NetworkStore *network READ network CONSTANT)
   Q_PROPERTY(ClaudeStore *claude READ claude CONSTANT)
   Q_PROPERTY(FocusStore *focus READ focus CONSTANT)
+  Q_PROPERTY(ScriptsStore *scripts READ scripts CONSTANT)
+  Q_PROPERTY(SSHStore *ssh READ ssh CONSTANT)
   Q_PROPERTY(Clipboard *clipboard READ clipboard CONSTANT)
   Q_PROPERTY(bool keepAwakeActive READ keepAwakeActive NOTIFY keepAwakeActiveChanged)
   Q_PROPERTY(QString keepAwakeReason READ keepAwakeReason NOTIFY keepAwakeReasonChanged)
@@ -41,6 +45,8 @@ class PanelModel : public QObject {
   NetworkStore *network() const { return m_networkStore; }
   ClaudeStore *claude() const { return m_claudeStore; }
   FocusStore *focus() const { return m_focusStore; }
+  ScriptsStore *scripts() const { return m_scriptsStore; }
+  SSHStore *ssh() const { return m_sshStore; }
   Clipboard *clipboard() const { return m_clipboard; }
 
   bool keepAwakeActive() const { return m_keepAwakeActive; }
@@ -66,6 +72,8 @@ class PanelModel : public QObject {
   NetworkStore *m_networkStore = nullptr;
   ClaudeStore *m_claudeStore = nullptr;
   FocusStore *m_focusStore = nullptr;
+  ScriptsStore *m_scriptsStore = nullptr;
+  SSHStore *m_sshStore = nullptr;
   Clipboard *m_clipboard = nullptr;
 
  private:

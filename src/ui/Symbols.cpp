@@ -54,6 +54,12 @@ const QHash<QString, QString> &Symbols::table() {
       // claude tab
       {"arrow.clockwise", "refresh"},
       {"person.crop.circle.badge.questionmark", "person_search"},
+      // run and ssh tabs
+      {"square.stack.3d.up.slash", "layers_clear"},
+      {"network.slash", "link_off"},
+      {"terminal", "terminal"},
+      {"arrow.right", "arrow_forward"},
+      {"square.and.pencil", "edit"},
   };
   return t;
 }
