@@ -171,10 +171,10 @@ class TestTerminalRunner : public QObject {
     QTest::addColumn<QString>("shell");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("folder");
-    for (const QString shell : {"/bin/bash", "/bin/dash", "/usr/bin/zsh"}) {
-      if (!QFileInfo(shell).isExecutable()) continue;
+    // zsh comes with tools/install-deps.
+    for (const QString &shell : QStringList{"/bin/bash", "/bin/dash", "/usr/bin/zsh"}) {
       for (const HostileName &h : hostileNames())
-        QTest::addRow("%s: %s", qPrintable(QFileInfo(shell).fileName()), h.row) << shell << h.name << h.folder;
+        QTest::addRow("%s: %s", qPrintable(shell), h.row) << shell << h.name << h.folder;
     }
   }
   void realShellsRunTheExactWords() {
