@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSet>
 #include <QtConcurrent>
 #include <algorithm>
@@ -168,19 +169,26 @@ PackageManager ScriptScanner::manager(const QString &path, const QString &packag
 }
 
 void ScriptScanner::sortProjects(QList<NodeProject> &projects) {
+  // The C locale's collator compares code points and ignores the case
+  // setting, so there the names are compared case-folded instead.
+  const bool plain = QLocale().language() == QLocale::C;
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   struct Keyed {
     QCollatorSortKey key;
+    QString folded;
     qsizetype index;
   };
   QList<Keyed> keyed;
   keyed.reserve(projects.size());
-  for (qsizetype i = 0; i < projects.size(); ++i) keyed.append({collator.sortKey(projects[i].folderName()), i});
+  for (qsizetype i = 0; i < projects.size(); ++i) {
+    const QString name = projects[i].folderName();
+    keyed.append({collator.sortKey(plain ? QString() : name), plain ? name.toCaseFolded() : QString(), i});
+  }
   std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
     const NodeProject &pa = projects[a.index], &pb = projects[b.index];
     if (pa.isActive != pb.isActive) return pa.isActive;
-    const int c = a.key.compare(b.key);
+    const int c = plain ? a.folded.compare(b.folded) : a.key.compare(b.key);
     // Equal names keep a fixed order, so the list does not shuffle between passes.
     return c != 0 ? c < 0 : pa.path < pb.path;
   });

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,12 +156,22 @@ class TestScriptScanner : public QObject {
     QCOMPARE(marked, active);
   }
 
-  // Active first, then by name without regard to case.
+  // Active first, then by name without regard to case, in the C locale too.
+  void order_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
+  }
   void order() {
-    for (const char *name : {"beta", "Alpha", "zed", "alpha2"}) writeFile(at(QString("p/%1/package.json").arg(name)), kScripts);
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    for (const char *name : {"beta", "Alpha", "zed", "Mobile", "alpha2"})
+      writeFile(at(QString("p/%1/package.json").arg(name)), kScripts);
     QStringList order;
     for (const NodeProject &p : scan({at("p")}, {at("p/zed")})) order << p.folderName();
-    QCOMPARE(order, (QStringList{"zed", "Alpha", "alpha2", "beta"}));
+    QLocale::setDefault(QLocale::system());
+    QCOMPARE(order, (QStringList{"zed", "Alpha", "alpha2", "beta", "Mobile"}));
   }
 
   // A package.json is read again only when its size or time changed; a
