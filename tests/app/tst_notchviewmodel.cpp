@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <atomic>
 #include <QTest>
 #include <QtConcurrent>
 
@@ -379,7 +380,8 @@ class TestNotchViewModel : public QObject {
     DevServer running = server(42, 5173);
     running.cwd = projects.filePath("app/src");
     f.scan = {running};
-    int hostReads = 0, projectReads = 0;
+    std::atomic<int> hostReads = 0;  // read on the io pool
+    int projectReads = 0;
     auto deps = f.services();
     deps.ssh.readHosts = [&] {
       ++hostReads;
@@ -393,15 +395,15 @@ class TestNotchViewModel : public QObject {
     m.start();
     QTRY_COMPARE(m.ssh()->hostCount(), 1);
     QTRY_COMPARE(m.scripts()->projectCount(), 1);
-    QCOMPARE(hostReads, 1);
+    QCOMPARE(hostReads.load(), 1);
     QCOMPARE(projectReads, 1);
     m.setExpanded(true);
     QTRY_COMPARE(projectReads, 2);
-    QCOMPARE(hostReads, 2);
+    QTRY_COMPARE(hostReads.load(), 2);
     QVERIFY(m.scripts()->nodeProjects().first().isActive);
     m.setExpanded(false);
     QTest::qWait(20);
-    QCOMPARE(hostReads, 2);
+    QCOMPARE(hostReads.load(), 2);
     m.stop();
   }
 

@@ -154,9 +154,9 @@ def main():
                                   cwd=os.path.join(code, "web"), stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         wait_for_port(port)
-        time.sleep(11)  # the servers loop's next collapsed pass sees the server
 
-        # Opening again reads both again.
+        # Opening again reads both again: the expansion pass scans the ports
+        # first, so the project the server runs from is already marked.
         open_tab(x, app, "run")
         texts = app.wait_for(lambda t: "SCRIPTS" in t and "Mobile" in t, "the project cards")
         for shown in ("web", "api", "docs", "cli", "[pnpm]", "[npm]", "[yarn]", "[bun]", "code/", "dev",
