@@ -7,19 +7,23 @@
 namespace {
 constexpr qint64 kRefreshExpandedMs = 3'000;
 constexpr qint64 kRefreshCollapsedMs = 10'000;
+// Repositories every 5 s while the panel is open, 15 s while closed; CI once a minute.
 constexpr qint64 kGitExpandedMs = 5'000;
 constexpr qint64 kGitCollapsedMs = 15'000;
+constexpr qint64 kCIMs = 60'000;
 }  // namespace
 
 NotchViewModel::NotchViewModel(Deps deps, QObject *parent) : PanelModel(parent), m_deps(std::move(deps)) {
   m_deps.tunnels.clock = m_deps.clock;
   m_deps.network.clock = m_deps.clock;
   m_deps.claude.clock = m_deps.clock;
+  m_deps.focus.clock = m_deps.clock;
   m_serversStore = new ServersStore(m_deps.servers, this);
   m_tunnelsStore = new TunnelsStore(m_deps.tunnels, this);
   m_networkStore = new NetworkStore(m_deps.network, this);
   m_claudeStore = new ClaudeStore(m_deps.claude, this);
-  m_focusStore = new FocusStore(this);
+  m_focusStore = new FocusStore(m_deps.focus, this);
+  m_gitStore = new GitStore(m_deps.git, this);
   m_scriptsStore = new ScriptsStore(m_deps.scripts, this);
   m_sshStore = new SSHStore(m_deps.ssh, this);
   m_clipboard = new Clipboard(m_deps.setClipboardText, this);
@@ -42,13 +46,16 @@ NotchViewModel::NotchViewModel(Deps deps, QObject *parent) : PanelModel(parent),
                       &TunnelsStore::isLaunchingTunnelChanged, &TunnelsStore::exposedPortChanged})
     connect(m_tunnelsStore, signal, m_serversStore, &ServersStore::refreshRows);
   m_tunnelsStore->setLinks({.isExpanded = [this] { return isExpanded(); }});
-  // A project is active while a dev server works in its folder.
-  m_scriptsStore->setLinks({.serverCwds = [this] {
+  // The running servers' folders: a repository or project is active while a
+  // dev server works in it.
+  const auto serverCwds = [this] {
     QStringList cwds;
     for (const DevServer &s : m_serversStore->allServers())
       if (s.cwd) cwds.append(*s.cwd);
     return cwds;
-  }});
+  };
+  m_gitStore->setLinks({.serverCwds = serverCwds});
+  m_scriptsStore->setLinks({.serverCwds = serverCwds});
 
   connect(this, &PanelModel::keepAwakeManualChanged, this, &NotchViewModel::refreshKeepAwake);
   connect(m_serversStore, &ServersStore::allServersChanged, this, &NotchViewModel::refreshKeepAwake);
@@ -68,6 +75,8 @@ void NotchViewModel::start() {
   m_gitLoop = PeriodicLoop::started(
       [this] { return refreshGitAndProjects(); },
       [this] { return isExpanded() ? kGitExpandedMs : kGitCollapsedMs; }, this, m_deps.clock);
+  m_ciLoop = PeriodicLoop::started([this] { return m_gitStore->refreshCI(); }, [] { return kCIMs; }, this,
+                                   m_deps.clock);
   m_claudeStore->start();
   m_networkStore->start();
   m_tunnelsStore->start();
@@ -77,9 +86,11 @@ void NotchViewModel::start() {
 void NotchViewModel::stop() {
   PeriodicLoop::end(m_refreshTask);
   PeriodicLoop::end(m_gitLoop);
+  PeriodicLoop::end(m_ciLoop);
   m_claudeStore->stop();
   m_networkStore->stop();
   m_tunnelsStore->stop();
+  m_focusStore->stop();
   if (m_wakeObserver) {
     disconnect(m_wakeObserver);
     m_wakeObserver = {};
@@ -100,7 +111,12 @@ QCoro::Task<> NotchViewModel::refresh() {
   if (isLoading()) setIsLoading(false);
 }
 
-QCoro::Task<> NotchViewModel::refreshGitAndProjects() { co_await m_scriptsStore->refreshProjects(); }
+QCoro::Task<> NotchViewModel::refreshGitAndProjects() {
+  QPointer<NotchViewModel> self(this);
+  co_await m_gitStore->refreshGit();
+  if (!self) co_return;
+  co_await m_scriptsStore->refreshProjects();
+}
 
 void NotchViewModel::applyKeepAwake() {
   if (!m_deps.applyKeepAwake) return;
@@ -133,7 +149,11 @@ QCoro::Task<> NotchViewModel::expansionPass() {
   QPointer<NotchViewModel> self(this);
   co_await refresh();
   if (!self) co_return;
+  co_await m_gitStore->refreshGit();
+  if (!self) co_return;
   co_await m_scriptsStore->refreshProjects();
+  if (!self) co_return;
+  co_await m_gitStore->refreshCI();
   if (!self) co_return;
   co_await m_tunnelsStore->scanTunnels();
 }

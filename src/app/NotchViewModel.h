@@ -22,6 +22,8 @@ class NotchViewModel : public PanelModel {
     TunnelsStore::Deps tunnels;
     NetworkStore::Deps network;
     ClaudeStore::Deps claude;
+    GitStore::Deps git;
+    FocusStore::Deps focus;
     ScriptsStore::Deps scripts;
     SSHStore::Deps ssh;
     // The boot clock of every loop (each store's own clock is set from it).
@@ -45,7 +47,7 @@ class NotchViewModel : public PanelModel {
   void stop();
   bool isStarted() const { return m_refreshTask != nullptr; }
   QCoro::Task<> refresh();
-  // The git-and-projects loop's pass: the projects' scripts.
+  // The git loop's pass: the repositories, then the projects.
   QCoro::Task<> refreshGitAndProjects();
 
   // Keep-awake: the user's request, or automatic while a dev server runs.
@@ -68,5 +70,6 @@ class NotchViewModel : public PanelModel {
   Deps m_deps;
   PeriodicLoop *m_refreshTask = nullptr;
   PeriodicLoop *m_gitLoop = nullptr;
+  PeriodicLoop *m_ciLoop = nullptr;
   QMetaObject::Connection m_wakeObserver;
 };

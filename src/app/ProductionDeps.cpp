@@ -3,8 +3,11 @@
 #include "claude/ClaudeCredentials.h"
 #include "claude/ClaudeFolders.h"
 #include "core/SettingsStore.h"
+#include "git/GitHubAuth.h"
+#include "git/GitScanner.h"
 #include "network/NetworkInfo.h"
 #include "platform/Openers.h"
+#include "platform/Notifier.h"
 #include "platform/PowerManager.h"
 #include "platform/Workspace.h"
 #include "servers/PortScanner.h"
@@ -14,7 +17,9 @@
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelScanner.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <memory>
 
 NotchViewModel::Deps productionDeps(Workspace *workspace) {
   NotchViewModel::Deps d;
@@ -53,6 +58,23 @@ NotchViewModel::Deps productionDeps(Workspace *workspace) {
   d.ssh.readHosts = [home = QDir::homePath()] { return SSHConfig::hosts(home); };
   d.ssh.runInTerminal = runInTerminal;
   d.ssh.openInEditor = [workspace](const QString &path) { Editor::open(*workspace, path); };
+  // One cache for the life of the program: a repository whose HEAD and config
+  // did not change costs one git process per pass.
+  d.git.scanRepos = [cache = std::make_shared<GitScanCache>(), git = GitScanner::defaultRunner()](
+                        QStringList serverCwds, QStringList folders) {
+    return GitScanner::scan(std::move(serverCwds), std::move(folders), QDir::homePath(), git, cache,
+                            QDateTime::currentSecsSinceEpoch());
+  };
+  d.git.gitFolders = [] { return SettingsStore::shared().gitFolders(); };
+  d.git.readToken = [] { return GitHubAuth::read(); };
+  d.git.saveToken = [](const QString &token) { return GitHubAuth::save(token); };
+  d.git.clearToken = [] { return GitHubAuth::clear(); };
+  d.git.github.baseUrl = QUrl(QStringLiteral("https://api.github.com"));
+  d.git.openInEditor = [workspace](const QString &path) { Editor::open(*workspace, path); };
+  d.git.openInTerminal = [workspace](const QString &path) { Terminal::open(*workspace, path); };
+  d.git.openUrl = openUrl;
+  d.focus.requestAuth = [] { Notifier::requestAuth(); };
+  d.focus.notify = [](const QString &title, const QString &body) { Notifier::send(title, body); };
 
   d.observeWake = [workspace](QObject *context, std::function<void()> onWake) {
     return QObject::connect(workspace, &Workspace::didWake, context, std::move(onWake));

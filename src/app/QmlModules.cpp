@@ -11,6 +11,7 @@ void qml_register_types_Orvane_Claude();
 void qml_register_types_Orvane_Focus();
 void qml_register_types_Orvane_Scripts();
 void qml_register_types_Orvane_Ssh();
+void qml_register_types_Orvane_Git();
 void qml_register_types_Orvane_Shell();
 
 void QmlModules::registerAll() {
@@ -24,5 +25,6 @@ void QmlModules::registerAll() {
   qml_register_types_Orvane_Focus();
   qml_register_types_Orvane_Scripts();
   qml_register_types_Orvane_Ssh();
+  qml_register_types_Orvane_Git();
   qml_register_types_Orvane_Shell();
 }

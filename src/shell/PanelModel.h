@@ -3,6 +3,7 @@
 #include "claude/ClaudeStore.h"
 #include "core/ObservableField.h"
 #include "focus/FocusStore.h"
+#include "git/GitStore.h"
 #include "network/NetworkStore.h"
 #include "platform/Clipboard.h"
 #include "scripts/ScriptsStore.h"
@@ -29,6 +30,7 @@ class PanelModel : public QObject {
   Q_PROPERTY(FocusStore *focus READ focus CONSTANT)
   Q_PROPERTY(ScriptsStore *scripts READ scripts CONSTANT)
   Q_PROPERTY(SSHStore *ssh READ ssh CONSTANT)
+  Q_PROPERTY(GitStore *git READ git CONSTANT)
   Q_PROPERTY(Clipboard *clipboard READ clipboard CONSTANT)
   Q_PROPERTY(bool keepAwakeActive READ keepAwakeActive NOTIFY keepAwakeActiveChanged)
   Q_PROPERTY(QString keepAwakeReason READ keepAwakeReason NOTIFY keepAwakeReasonChanged)
@@ -47,6 +49,7 @@ class PanelModel : public QObject {
   FocusStore *focus() const { return m_focusStore; }
   ScriptsStore *scripts() const { return m_scriptsStore; }
   SSHStore *ssh() const { return m_sshStore; }
+  GitStore *git() const { return m_gitStore; }
   Clipboard *clipboard() const { return m_clipboard; }
 
   bool keepAwakeActive() const { return m_keepAwakeActive; }
@@ -74,6 +77,7 @@ class PanelModel : public QObject {
   FocusStore *m_focusStore = nullptr;
   ScriptsStore *m_scriptsStore = nullptr;
   SSHStore *m_sshStore = nullptr;
+  GitStore *m_gitStore = nullptr;
   Clipboard *m_clipboard = nullptr;
 
  private:

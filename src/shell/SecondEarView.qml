@@ -63,6 +63,16 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
+                    objectName: "secondEarClock"
+                    visible: indicator.modelData.clock
+                    text: ear.status.focusClock
+                    color: indicator.tint
+                    font.family: Fonts.family
+                    font.pixelSize: 10
+                    font.weight: Font.DemiBold
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
                     visible: indicator.modelData.text.length > 0
                     text: indicator.modelData.text
                     color: indicator.tint

@@ -3,6 +3,7 @@
 #include "claude/ClaudeTime.h"
 #include "shell/PanelModel.h"
 #include "core/SettingsStore.h"
+#include "git/GitRules.h"
 
 namespace {
 template <typename T>
@@ -18,8 +19,11 @@ StatusBarModel::StatusBarModel(QObject *parent) : QObject(parent) { setSettings(
 void StatusBarModel::update() {
   const StatusBarRules::Inputs in = inputs();
   QVariantList indicators;
+  // The focus indicator's text is the focusClock property (inputs() leaves
+  // it out of the list); `clock` marks where it goes.
   for (const StatusBarRules::Indicator &i : StatusBarRules::indicators(in))
-    indicators.append(QVariantMap{{"kind", i.kind}, {"symbol", i.symbol}, {"text", i.text}, {"color", i.color}});
+    indicators.append(QVariantMap{
+        {"kind", i.kind}, {"symbol", i.symbol}, {"text", i.text}, {"color", i.color}, {"clock", i.kind == "focus"}});
   if (assign(m_leftSlot, StatusBarRules::leftSlot(in))) Q_EMIT leftSlotChanged();
   if (assign(m_rightSlot, StatusBarRules::rightSlot(in))) Q_EMIT rightSlotChanged();
   if (assign(m_indicators, indicators)) Q_EMIT indicatorsChanged();
@@ -42,7 +46,7 @@ void StatusBarModel::setModel(PanelModel *model) {
   if (m_model == model) return;
   if (m_model) {
     for (QObject *source : std::initializer_list<QObject *>{m_model, m_model->servers(), m_model->focus(),
-                                                            m_model->claude()})
+                                                            m_model->claude(), m_model->git()})
       disconnect(source, nullptr, this, nullptr);
   }
   m_model = model;
@@ -51,8 +55,10 @@ void StatusBarModel::setModel(PanelModel *model) {
                         &ServersStore::showAllChanged})
       connect(model->servers(), signal, this, &StatusBarModel::update);
     connect(model, &PanelModel::keepAwakeActiveChanged, this, &StatusBarModel::update);
-    for (auto signal : {&FocusStore::focusPhaseChanged, &FocusStore::focusRemainingChanged})
-      connect(model->focus(), signal, this, &StatusBarModel::update);
+    connect(model->git(), &GitStore::gitReposChanged, this, &StatusBarModel::update);
+    // The phase decides the indicator; the ticking clock is its own property.
+    connect(model->focus(), &FocusStore::focusPhaseChanged, this, &StatusBarModel::update);
+    connect(model->focus(), &FocusStore::focusClockChanged, this, &StatusBarModel::focusClockChanged);
     // The five-hour figure, and once per poll (the flag goes up and down) a
     // fresh look at the clock, so the time left does not stand still while
     // the endpoint fails and the reading stays the same.
@@ -60,8 +66,11 @@ void StatusBarModel::setModel(PanelModel *model) {
       connect(model->claude(), signal, this, &StatusBarModel::update);
   }
   Q_EMIT modelChanged();
+  Q_EMIT focusClockChanged();
   update();
 }
+
+QString StatusBarModel::focusClock() const { return m_model ? m_model->focus()->focusClock() : QString(); }
 
 StatusBarRules::Inputs StatusBarModel::inputs() const {
   StatusBarRules::Inputs in;
@@ -72,8 +81,13 @@ StatusBarRules::Inputs StatusBarModel::inputs() const {
   in.conflicts = int(servers.conflictingPorts().size());
   in.showAll = servers.showAll();
   in.keepAwake = m_model->keepAwakeActive();
+  const QList<GitRepo> &repos = m_model->git()->gitRepos();
+  in.reposNeedingAttention = GitRules::needingAttention(repos);
+  in.ahead = GitRules::totalAhead(repos);
+  in.behind = GitRules::totalBehind(repos);
   in.focusRunning = m_model->focus()->focusPhase() != FocusPhase::idle;
   in.focusOnBreak = m_model->focus()->focusPhase() == FocusPhase::onBreak;
+  // in.focusClock stays empty: the clock reaches the view as focusClock.
   if (const auto &real = m_model->claude()->claudeReal(); real && real->fiveHour) {
     in.fiveHourPct = real->fiveHour->usedPercentage;
     if (real->fiveHour->resetsAt)

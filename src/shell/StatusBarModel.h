@@ -26,6 +26,9 @@ class StatusBarModel : public QObject {
   Q_PROPERTY(QString dominantColor READ dominantColor NOTIFY dominantColorChanged)
   Q_PROPERTY(QString style READ style NOTIFY styleChanged)
   Q_PROPERTY(QString side READ side NOTIFY sideChanged)
+  // The running focus period's clock. Kept apart from the indicators, so the
+  // second that ticks redraws this one text and leaves the list alone.
+  Q_PROPERTY(QString focusClock READ focusClock NOTIFY focusClockChanged)
  public:
   explicit StatusBarModel(QObject *parent = nullptr);
 
@@ -43,6 +46,7 @@ class StatusBarModel : public QObject {
   QString dominantColor() const { return m_dominantColor; }
   QString style() const { return m_style; }
   QString side() const { return m_side; }
+  QString focusClock() const;
   Q_INVOKABLE QVariantMap pill(double notchHeight) const;
   // Horizontal shift of the side indicator for its measured width.
   Q_INVOKABLE double secondEarOffset(double measuredWidth) const;
@@ -56,6 +60,7 @@ class StatusBarModel : public QObject {
   void dominantColorChanged();
   void styleChanged();
   void sideChanged();
+  void focusClockChanged();
 
  private:
   // Recomputes every value from the model, the settings and the clock.

@@ -54,10 +54,21 @@ const QHash<QString, QString> &Symbols::table() {
       // claude tab
       {"arrow.clockwise", "refresh"},
       {"person.crop.circle.badge.questionmark", "person_search"},
+      // git tab
+      {"tray", "inbox"},
+      {"checkmark.seal.fill", "verified"},
+      {"xmark.seal.fill", "cancel"},
+      {"circle.dotted", "hourglass_empty"},
+      {"minus.circle", "remove_circle_outline"},
+      {"circle.fill", "fiber_manual_record"},
+      {"terminal", "terminal"},
+      {"folder", "folder"},
+      // focus tab
+      {"stop.fill", "stop"},
+      {"forward.end.fill", "skip_next"},
       // run and ssh tabs
       {"square.stack.3d.up.slash", "layers_clear"},
       {"network.slash", "link_off"},
-      {"terminal", "terminal"},
       {"arrow.right", "arrow_forward"},
       {"square.and.pencil", "edit"},
   };

@@ -73,3 +73,8 @@ class Orvane:
                 return rect
             time.sleep(0.2)
         raise AssertionError(f"no visible item {name}")
+
+    def advance(self, seconds):
+        """Moves the focus timer's wall clock ahead, as if the time had passed;
+        returns how far ahead it now is, in seconds."""
+        return float(self.ask(f"advance {seconds}", "ADVANCED"))

@@ -10,6 +10,9 @@
 //                   time (CPU, or wall when it blocked), the longest wall-clock gap in
 //                   its event loop, and that slowest event, since the last `stall` (or
 //                   the start); resets them. The first `stall` starts the probe.
+//   advance SECONDS -> ADVANCED TOTAL  moves the focus timer's wall clock SECONDS ahead
+//                   (TOTAL: how far ahead it now is), as if that time had passed;
+//                   the timer's next tick (within a second) sees it
 #include "FlipTimer.h"
 #include "StallProbe.h"
 #include "app/AppDelegate.h"
@@ -68,9 +71,14 @@ int main(int argc, char *argv[]) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   QmlModules::registerAll();
 
+  // The focus timer reads the wall clock this far ahead (the `advance`
+  // command), so a test reaches a period's end without waiting for it.
+  qint64 focusClockAheadMs = 0;
+
   // Tests never reach beyond loopback: the public-address and speed-test
   // endpoints stay empty unless a test points them at a local server.
-  AppDelegate delegate([](NotchViewModel::Deps &s) {
+  AppDelegate delegate([&focusClockAheadMs](NotchViewModel::Deps &s) {
+    s.focus.wallClock = [&focusClockAheadMs] { return QDateTime::currentDateTimeUtc().addMSecs(focusClockAheadMs); };
     s.network.publicIPURL = QUrl::fromUserInput(qEnvironmentVariable("ORVANE_E2E_PUBLICIP_URL"));
     s.network.speedTestConfig.baseURL = QUrl::fromUserInput(qEnvironmentVariable("ORVANE_E2E_SPEEDTEST_URL"));
     // The Claude usage endpoint. Unset, the login is not read at all, so no
@@ -79,6 +87,13 @@ int main(int argc, char *argv[]) {
       s.claude.claudeApi.baseUrl = QUrl(claudeApi);
     else
       s.claude.claudeCredentials = {};
+    // GitHub: the API on loopback and the token from the test, never from
+    // the desktop's keyring. Unset, no token is read and nothing is sent.
+    s.git.github.baseUrl = QUrl::fromUserInput(qEnvironmentVariable("ORVANE_E2E_GITHUB_API"));
+    if (const QString token = qEnvironmentVariable("ORVANE_E2E_GITHUB_TOKEN"); !token.isEmpty())
+      s.git.readToken = [token] { return std::optional<QString>(token); };
+    else
+      s.git.readToken = {};
     // The lsof way of finding ports, with lsof replaced by the given stand-in
     // (a fault test makes it hang).
     if (const QString lsof = qEnvironmentVariable("ORVANE_E2E_LSOF"); !lsof.isEmpty()) {
@@ -134,6 +149,10 @@ int main(int argc, char *argv[]) {
                       .arg(qRound(item->width())).arg(qRound(item->height())).toUtf8();
           break;
         }
+      }
+      if (line.startsWith(u"advance ")) {
+        focusClockAheadMs += qRound64(line.mid(8).toDouble() * 1000);
+        reply = "ADVANCED " + QByteArray::number(double(focusClockAheadMs) / 1000);
       }
       if (line == u"flips")
         reply = "FLIPS " + QJsonDocument(flips.takeReport()).toJson(QJsonDocument::Compact);

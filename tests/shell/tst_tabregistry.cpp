@@ -30,7 +30,7 @@ class TestTabRegistry : public QObject {
     QTest::newRow("servers") << "servers" << "qrc:/Orvane/Servers/ServersTabView.qml";
     QTest::newRow("network") << "network" << "qrc:/Orvane/Network/NetworkTabView.qml";
     QTest::newRow("claude") << "claude" << "qrc:/Orvane/Claude/ClaudeTabView.qml";
-    QTest::newRow("no view yet") << "git" << "qrc:/Orvane/Shell/PlaceholderTabView.qml";
+    QTest::newRow("git") << "git" << "qrc:/Orvane/Git/GitTabView.qml";
     QTest::newRow("unknown tab") << "nope" << "qrc:/Orvane/Servers/ServersTabView.qml";
   }
   void viewSource() {

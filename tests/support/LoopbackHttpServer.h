@@ -11,6 +11,7 @@
 // Qt's network thread, so both may share the main thread.
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
@@ -30,6 +31,10 @@ class LoopbackHttpServer {
     QByteArray path;
     QUrlQuery query;
     qint64 bodyBytes = 0;  // read and dropped
+    QHash<QByteArray, QByteArray> headers;  // names in lower case
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
   };
 
   struct Answer {
@@ -40,6 +45,7 @@ class LoopbackHttpServer {
     int chunkIntervalMs = 0;        // ...one every this many ms (0: as fast as it drains)
     int delayMs = 0;                // before the answer starts
     bool silent = false;            // never answer (the client's time-out ends it)
+    QList<std::pair<QByteArray, QByteArray>> headers;  // sent after the standard ones
   };
 
   // A streamed body, with the clock (steady, ns) of its first and last write.
@@ -158,8 +164,10 @@ class LoopbackHttpServer {
     c->bodyLeft = 0;
     for (const QByteArray &line : lines.mid(1)) {
       const qsizetype colon = line.indexOf(':');
-      if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
-        c->bodyLeft = line.mid(colon + 1).trimmed().toLongLong();
+      if (colon <= 0) continue;
+      const QByteArray name = line.left(colon).trimmed().toLower();
+      c->request.headers.insert(name, line.mid(colon + 1).trimmed());
+      if (name == "content-length") c->bodyLeft = line.mid(colon + 1).trimmed().toLongLong();
     }
   }
 
@@ -169,7 +177,9 @@ class LoopbackHttpServer {
     const qint64 length = a.zeroBytes > 0 ? a.zeroBytes : a.body.size();
     s->write("HTTP/1.1 " + QByteArray::number(a.status) +
              " X\r\nContent-Length: " + QByteArray::number(length) +
-             "\r\nContent-Type: application/octet-stream\r\nConnection: keep-alive\r\n\r\n");
+             "\r\nContent-Type: application/octet-stream\r\nConnection: keep-alive\r\n");
+    for (const auto &[name, value] : a.headers) s->write(name + ": " + value + "\r\n");
+    s->write("\r\n");
     if (a.zeroBytes <= 0) {
       s->write(a.body);
       finishAnswer(c);
