@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const LinuxWorkspace::Launch &launch : LinuxWorkspace::launchesFor(fake, urls, false))
       Fuzz::require(!launch.arguments.isEmpty(), "a launch has a program");
     for (const LinuxWorkspace::Launch &launch : LinuxWorkspace::launchesFor(fake, urls, true))
-      Fuzz::require(launch.arguments.size() >= 3, "a terminal gets its flag and the script");
+      Fuzz::require(launch.arguments.size() >= 2 && launch.arguments.last() == urls.first().toLocalFile(),
+                    "a terminal gets the script last");
   }
   return 0;
 }

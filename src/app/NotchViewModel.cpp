@@ -24,6 +24,8 @@ NotchViewModel::NotchViewModel(Deps deps, QObject *parent) : PanelModel(parent),
   m_claudeStore = new ClaudeStore(m_deps.claude, this);
   m_focusStore = new FocusStore(m_deps.focus, this);
   m_gitStore = new GitStore(m_deps.git, this);
+  m_scriptsStore = new ScriptsStore(m_deps.scripts, this);
+  m_sshStore = new SSHStore(m_deps.ssh, this);
   m_clipboard = new Clipboard(m_deps.setClipboardText, this);
 
   // What the stores need from each other, handed over here.
@@ -44,12 +46,16 @@ NotchViewModel::NotchViewModel(Deps deps, QObject *parent) : PanelModel(parent),
                       &TunnelsStore::isLaunchingTunnelChanged, &TunnelsStore::exposedPortChanged})
     connect(m_tunnelsStore, signal, m_serversStore, &ServersStore::refreshRows);
   m_tunnelsStore->setLinks({.isExpanded = [this] { return isExpanded(); }});
-  m_gitStore->setLinks({.serverCwds = [this] {
+  // The running servers' folders: a repository or project is active while a
+  // dev server works in it.
+  const auto serverCwds = [this] {
     QStringList cwds;
     for (const DevServer &s : m_serversStore->allServers())
       if (s.cwd) cwds.append(*s.cwd);
     return cwds;
-  }});
+  };
+  m_gitStore->setLinks({.serverCwds = serverCwds});
+  m_scriptsStore->setLinks({.serverCwds = serverCwds});
 
   connect(this, &PanelModel::keepAwakeManualChanged, this, &NotchViewModel::refreshKeepAwake);
   connect(m_serversStore, &ServersStore::allServersChanged, this, &NotchViewModel::refreshKeepAwake);
@@ -65,6 +71,7 @@ void NotchViewModel::start() {
   m_refreshTask = PeriodicLoop::started(
       [this] { return refresh(); }, [this] { return isExpanded() ? kRefreshExpandedMs : kRefreshCollapsedMs; },
       this, m_deps.clock);
+  m_sshStore->reloadHosts();
   m_gitLoop = PeriodicLoop::started(
       [this] { return refreshGitAndProjects(); },
       [this] { return isExpanded() ? kGitExpandedMs : kGitCollapsedMs; }, this, m_deps.clock);
@@ -108,6 +115,7 @@ QCoro::Task<> NotchViewModel::refreshGitAndProjects() {
   QPointer<NotchViewModel> self(this);
   co_await m_gitStore->refreshGit();
   if (!self) co_return;
+  co_await m_scriptsStore->refreshProjects();
 }
 
 void NotchViewModel::applyKeepAwake() {
@@ -131,7 +139,10 @@ void NotchViewModel::toggleKeepAwake() {
 void NotchViewModel::setExpanded(bool expanded) {
   if (expanded == isExpanded()) return;
   setIsExpandedField(expanded);
-  if (expanded) expansionPass();
+  if (!expanded) return;
+  // The SSH hosts are re-read on every opening; edits show from the next one.
+  m_sshStore->reloadHosts();
+  expansionPass();
 }
 
 QCoro::Task<> NotchViewModel::expansionPass() {
@@ -139,6 +150,8 @@ QCoro::Task<> NotchViewModel::expansionPass() {
   co_await refresh();
   if (!self) co_return;
   co_await m_gitStore->refreshGit();
+  if (!self) co_return;
+  co_await m_scriptsStore->refreshProjects();
   if (!self) co_return;
   co_await m_gitStore->refreshCI();
   if (!self) co_return;

@@ -27,6 +27,8 @@ class NotchViewModel : public PanelModel {
     FocusStore::Deps focus;
     // The settings window's page (the application delegate makes the window).
     SettingsViewModel::Deps settings;
+    ScriptsStore::Deps scripts;
+    SSHStore::Deps ssh;
     // The boot clock of every loop (each store's own clock is set from it).
     BootTimer::Clock clock = BootTimer::bootNowNs;
     // Registers a callback for "the machine woke from sleep"; the connection

@@ -12,8 +12,10 @@
 #include "platform/PowerManager.h"
 #include "platform/Workspace.h"
 #include "servers/PortScanner.h"
+#include "scripts/TerminalRunner.h"
 #include "servers/ProcessManager.h"
 #include "shell/TabRegistry.h"
+#include "ssh/SSHConfig.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelScanner.h"
 
@@ -47,6 +49,18 @@ NotchViewModel::Deps productionDeps(Workspace *workspace) {
                                                   qEnvironmentVariable("CLAUDE_CONFIG_DIR"));
   d.claude.claudeCredentials = [folders = d.claude.claudeFolders] { return ClaudeCredentials::read(folders); };
 
+  // Both tabs run their commands in the terminal chosen in the settings at the
+  // moment of the click.
+  const auto runInTerminal = [workspace](const QStringList &command, const QString &directory) {
+    TerminalRunner::run(command, directory, SettingsStore::shared().terminalApp(), *workspace);
+  };
+  d.scripts.projectFolders = [] { return SettingsStore::shared().gitFolders(); };
+  d.scripts.home = QDir::homePath();
+  d.scripts.runInTerminal = runInTerminal;
+  d.ssh.home = QDir::homePath();
+  d.ssh.readHosts = [home = QDir::homePath()] { return SSHConfig::hosts(home); };
+  d.ssh.runInTerminal = runInTerminal;
+  d.ssh.openInEditor = [workspace](const QString &path) { Editor::open(*workspace, path); };
   // One cache for the life of the program: a repository whose HEAD and config
   // did not change costs one git process per pass.
   d.git.scanRepos = [cache = std::make_shared<GitScanCache>(), git = GitScanner::defaultRunner()](

@@ -9,6 +9,8 @@ void qml_register_types_Orvane_Tunnels();
 void qml_register_types_Orvane_Network();
 void qml_register_types_Orvane_Claude();
 void qml_register_types_Orvane_Focus();
+void qml_register_types_Orvane_Scripts();
+void qml_register_types_Orvane_Ssh();
 void qml_register_types_Orvane_Git();
 void qml_register_types_Orvane_Settings();
 void qml_register_types_Orvane_Shell();
@@ -22,6 +24,8 @@ void QmlModules::registerAll() {
   qml_register_types_Orvane_Network();
   qml_register_types_Orvane_Claude();
   qml_register_types_Orvane_Focus();
+  qml_register_types_Orvane_Scripts();
+  qml_register_types_Orvane_Ssh();
   qml_register_types_Orvane_Git();
   qml_register_types_Orvane_Settings();
   qml_register_types_Orvane_Shell();

@@ -170,11 +170,25 @@ bool canRun(const QString &program) {
   return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
-// gnome-terminal takes its command after "--" (its "-e" is deprecated and
-// warns); the other terminals take "-e".
-QString terminalCommandFlag(const QString &program) {
-  return QFileInfo(program).fileName() == QLatin1String("gnome-terminal") ? QStringLiteral("--")
-                                                                          : QStringLiteral("-e");
+// How each terminal is told to run a program: the words that come between
+// its own arguments and the script. Terminals not named here take "-e", which
+// Debian asks of every x-terminal-emulator.
+const QHash<QString, QStringList> &terminalCommandTable() {
+  static const QHash<QString, QStringList> table{
+      // GNOME's terminals take the command after "--" (gnome-terminal's "-e" is deprecated).
+      {QStringLiteral("gnome-terminal"), {QStringLiteral("--")}},
+      {QStringLiteral("kgx"), {QStringLiteral("--")}},
+      {QStringLiteral("ptyxis"), {QStringLiteral("--")}},
+      // Their "-e" takes one string that they split themselves; "-x" takes the rest as words.
+      {QStringLiteral("xfce4-terminal"), {QStringLiteral("-x")}},
+      {QStringLiteral("mate-terminal"), {QStringLiteral("-x")}},
+      {QStringLiteral("terminator"), {QStringLiteral("-x")}},
+      {QStringLiteral("wezterm"), {QStringLiteral("start"), QStringLiteral("--")}},
+      // These run the words after their options as the program.
+      {QStringLiteral("kitty"), {}},
+      {QStringLiteral("foot"), {}},
+  };
+  return table;
 }
 
 // A folder to start in when the application takes no files on its command
@@ -245,6 +259,11 @@ void LinuxWorkspace::setClipboardText(const QString &text) {
   QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
+QStringList LinuxWorkspace::terminalCommandWords(const QString &program) {
+  const QString name = QFileInfo(program).fileName();
+  return terminalCommandTable().value(name, {QStringLiteral("-e")});
+}
+
 QStringList LinuxWorkspace::desktopIdsFor(const QString &identifier) {
   return identifierTable().value(identifier);
 }
@@ -287,7 +306,7 @@ QList<LinuxWorkspace::Launch> LinuxWorkspace::launchesFor(const DesktopApp &app,
   if (asTerminalCommand) {
     std::optional<QStringList> arguments = expandExec(app.exec, {});
     if (!arguments || urls.isEmpty() || !urls.first().isLocalFile()) return {};
-    arguments->append(terminalCommandFlag(arguments->first()));
+    arguments->append(terminalCommandWords(arguments->first()));
     arguments->append(urls.first().toLocalFile());
     return {Launch{*arguments, {}}};
   }

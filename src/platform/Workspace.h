@@ -76,6 +76,9 @@ class LinuxWorkspace : public Workspace {
   std::optional<DesktopApp> defaultTerminal() const override;
   void setClipboardText(const QString &text) override;
 
+  // The words a terminal program takes before the program it should run
+  // ("-e" for xterm, "--" for gnome-terminal, none for kitty).
+  static QStringList terminalCommandWords(const QString &program);
   // Desktop ids that stand for a bundle identifier, most preferred first.
   static QStringList desktopIdsFor(const QString &identifier);
   // The entry at path, when it is an application that can run here: not

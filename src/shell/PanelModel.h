@@ -6,7 +6,9 @@
 #include "git/GitStore.h"
 #include "network/NetworkStore.h"
 #include "platform/Clipboard.h"
+#include "scripts/ScriptsStore.h"
 #include "servers/ServersStore.h"
+#include "ssh/SSHStore.h"
 #include "tunnels/TunnelsStore.h"
 
 #include <QObject>
@@ -26,6 +28,8 @@ class PanelModel : public QObject {
   Q_PROPERTY(NetworkStore *network READ network CONSTANT)
   Q_PROPERTY(ClaudeStore *claude READ claude CONSTANT)
   Q_PROPERTY(FocusStore *focus READ focus CONSTANT)
+  Q_PROPERTY(ScriptsStore *scripts READ scripts CONSTANT)
+  Q_PROPERTY(SSHStore *ssh READ ssh CONSTANT)
   Q_PROPERTY(GitStore *git READ git CONSTANT)
   Q_PROPERTY(Clipboard *clipboard READ clipboard CONSTANT)
   Q_PROPERTY(bool keepAwakeActive READ keepAwakeActive NOTIFY keepAwakeActiveChanged)
@@ -43,6 +47,8 @@ class PanelModel : public QObject {
   NetworkStore *network() const { return m_networkStore; }
   ClaudeStore *claude() const { return m_claudeStore; }
   FocusStore *focus() const { return m_focusStore; }
+  ScriptsStore *scripts() const { return m_scriptsStore; }
+  SSHStore *ssh() const { return m_sshStore; }
   GitStore *git() const { return m_gitStore; }
   Clipboard *clipboard() const { return m_clipboard; }
 
@@ -69,6 +75,8 @@ class PanelModel : public QObject {
   NetworkStore *m_networkStore = nullptr;
   ClaudeStore *m_claudeStore = nullptr;
   FocusStore *m_focusStore = nullptr;
+  ScriptsStore *m_scriptsStore = nullptr;
+  SSHStore *m_sshStore = nullptr;
   GitStore *m_gitStore = nullptr;
   Clipboard *m_clipboard = nullptr;
 

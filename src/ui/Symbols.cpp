@@ -73,6 +73,11 @@ const QHash<QString, QString> &Symbols::table() {
       {"plus", "add"},
       {"power", "power_settings_new"},
       {"arrow.triangle.2.circlepath", "sync"},
+      // run and ssh tabs
+      {"square.stack.3d.up.slash", "layers_clear"},
+      {"network.slash", "link_off"},
+      {"arrow.right", "arrow_forward"},
+      {"square.and.pencil", "edit"},
   };
   return t;
 }

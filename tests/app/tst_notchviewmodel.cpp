@@ -5,6 +5,8 @@
 #include <QMetaProperty>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <atomic>
 #include <QTest>
 #include <QtConcurrent>
 
@@ -354,12 +356,55 @@ class TestNotchViewModel : public QObject {
     QTest::newRow("network") << &NetworkStore::staticMetaObject;
     QTest::newRow("claude") << &ClaudeStore::staticMetaObject;
     QTest::newRow("focus") << &FocusStore::staticMetaObject;
+    QTest::newRow("scripts") << &ScriptsStore::staticMetaObject;
+    QTest::newRow("ssh") << &SSHStore::staticMetaObject;
   }
   void propertiesAreReadOnly() {
     QFETCH(const QMetaObject *, meta);
     QVERIFY(meta->propertyCount() > meta->propertyOffset());
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
       QVERIFY2(!meta->property(i).isWritable(), meta->property(i).name());
+  }
+
+  // The SSH hosts are read at start and on each opening; the projects on the
+  // git-and-projects loop's first pass and on each opening, after the scan
+  // whose servers mark them active.
+  void sshHostsAndProjectsFollowStartAndOpening() {
+    QTemporaryDir projects;
+    QDir().mkpath(projects.filePath("app"));
+    QFile json(projects.filePath("app/package.json"));
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(R"({"scripts":{"dev":"vite"}})");
+    json.close();
+    Fixture f;
+    DevServer running = server(42, 5173);
+    running.cwd = projects.filePath("app/src");
+    f.scan = {running};
+    std::atomic<int> hostReads = 0;  // read on the io pool
+    int projectReads = 0;
+    auto deps = f.services();
+    deps.ssh.readHosts = [&] {
+      ++hostReads;
+      return QList<SSHHost>{{"web", {}, {}}};
+    };
+    deps.scripts.projectFolders = [&] {
+      ++projectReads;
+      return QStringList{projects.path()};
+    };
+    NotchViewModel m(deps);
+    m.start();
+    QTRY_COMPARE(m.ssh()->hostCount(), 1);
+    QTRY_COMPARE(m.scripts()->projectCount(), 1);
+    QCOMPARE(hostReads.load(), 1);
+    QCOMPARE(projectReads, 1);
+    m.setExpanded(true);
+    QTRY_COMPARE(projectReads, 2);
+    QTRY_COMPARE(hostReads.load(), 2);
+    QVERIFY(m.scripts()->nodeProjects().first().isActive);
+    m.setExpanded(false);
+    QTest::qWait(20);
+    QCOMPARE(hostReads.load(), 2);
+    m.stop();
   }
 
   // Opening runs one extra pass; an unchanged flag runs nothing.

@@ -205,6 +205,39 @@ class TestWorkspace : public QObject {
     QCOMPARE(arguments.value_or(QStringList{}), expected);
   }
 
+  // One row per terminal of the table, and one that is not in it.
+  void terminalCommandWords_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("words");
+    const QStringList dashE{"-e"};
+    QTest::newRow("xterm") << "/usr/bin/xterm" << dashE;
+    QTest::newRow("x-terminal-emulator") << "/usr/bin/x-terminal-emulator" << dashE;
+    QTest::newRow("konsole") << "konsole" << dashE;
+    QTest::newRow("alacritty") << "alacritty" << dashE;
+    QTest::newRow("gnome-terminal") << "/usr/bin/gnome-terminal" << QStringList{"--"};
+    QTest::newRow("kgx") << "kgx" << QStringList{"--"};
+    QTest::newRow("ptyxis") << "ptyxis" << QStringList{"--"};
+    QTest::newRow("xfce4-terminal") << "xfce4-terminal" << QStringList{"-x"};
+    QTest::newRow("mate-terminal") << "mate-terminal" << QStringList{"-x"};
+    QTest::newRow("terminator") << "terminator" << QStringList{"-x"};
+    QTest::newRow("wezterm") << "/usr/bin/wezterm" << QStringList{"start", "--"};
+    QTest::newRow("kitty") << "kitty" << QStringList{};
+    QTest::newRow("foot") << "foot" << QStringList{};
+    QTest::newRow("unknown terminal") << "/opt/some/term" << dashE;
+  }
+  void terminalCommandWords() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, words);
+    QCOMPARE(LinuxWorkspace::terminalCommandWords(program), words);
+    // The script always comes last, right after the words.
+    const DesktopApp app{"t.desktop", {}, "T", program + " --some-option"};
+    const Launches launches =
+        LinuxWorkspace::launchesFor(app, {QUrl::fromLocalFile("/tmp/orvane-1.command")}, true);
+    QCOMPARE(launches.size(), 1);
+    const QStringList expected = QStringList{program, "--some-option"} + words + QStringList{"/tmp/orvane-1.command"};
+    QCOMPARE(launches[0].arguments, expected);
+  }
+
   void launchesFor_data() {
     QTest::addColumn<QString>("exec");
     QTest::addColumn<QList<QUrl>>("urls");
