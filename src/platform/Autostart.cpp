@@ -15,48 +15,6 @@ namespace {
 
 constexpr char kFileName[] = "orvane.desktop";
 
-// A desktop-entry string value with its escapes undone (\s \n \t \r \\); other
-// backslashes stay for the Exec quoting to read.
-QString unescapeValue(const QString &value) {
-  QString out;
-  for (qsizetype i = 0; i < value.size(); ++i) {
-    if (value[i] != u'\\' || i + 1 == value.size()) {
-      out += value[i];
-      continue;
-    }
-    const QChar next = value[++i];
-    switch (next.unicode()) {
-      case 's': out += u' '; break;
-      case 'n': out += u'\n'; break;
-      case 't': out += u'\t'; break;
-      case 'r': out += u'\r'; break;
-      case '\\': out += u'\\'; break;
-      default: out += u'\\'; out += next; break;
-    }
-  }
-  return out;
-}
-
-// The keys of the [Desktop Entry] group; the first occurrence of a key wins.
-QHash<QString, QString> mainGroup(const QString &text) {
-  QHash<QString, QString> keys;
-  bool inMain = false;
-  for (const QString &raw : text.split(u'\n')) {
-    const QString line = raw.trimmed();
-    if (line.isEmpty() || line.startsWith(u'#')) continue;
-    if (line.startsWith(u'[')) {
-      if (inMain) break;
-      inMain = line == QLatin1String("[Desktop Entry]");
-      continue;
-    }
-    const qsizetype eq = line.indexOf(u'=');
-    if (!inMain || eq < 0) continue;
-    const QString key = line.left(eq).trimmed();
-    if (!keys.contains(key)) keys.insert(key, unescapeValue(line.mid(eq + 1).trimmed()));
-  }
-  return keys;
-}
-
 bool samePath(const QString &a, const QString &b) {
   if (a == b) return true;
   const QString ca = QFileInfo(a).canonicalFilePath();
@@ -123,7 +81,7 @@ QString Autostart::entryText(const QString &program) {
 }
 
 bool Autostart::enables(const QString &entryText, const QString &program) {
-  const QHash<QString, QString> keys = mainGroup(entryText);
+  const QHash<QString, QString> keys = LinuxWorkspace::desktopEntryKeys(entryText);
   if (keys.value(QStringLiteral("Hidden")) == QLatin1String("true")) return false;
   // GNOME's own switch for an autostart entry.
   if (keys.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false")) return false;

@@ -68,26 +68,11 @@ QString unescapeValue(const QString &value) {
   return out;
 }
 
-// The keys of the [Desktop Entry] group; the first occurrence of a key wins.
+// The keys of the entry at path (empty when it cannot be read).
 QHash<QString, QString> readMainGroup(const QString &path) {
-  QHash<QString, QString> keys;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return keys;
-  bool inMain = false;
-  while (!file.atEnd()) {
-    const QString line = QString::fromUtf8(file.readLine()).trimmed();
-    if (line.isEmpty() || line.startsWith(u'#')) continue;
-    if (line.startsWith(u'[')) {
-      if (inMain) break;
-      inMain = line == QLatin1String("[Desktop Entry]");
-      continue;
-    }
-    const qsizetype eq = line.indexOf(u'=');
-    if (!inMain || eq < 0) continue;
-    const QString key = line.left(eq).trimmed();
-    if (!keys.contains(key)) keys.insert(key, unescapeValue(line.mid(eq + 1).trimmed()));
-  }
-  return keys;
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+  return LinuxWorkspace::desktopEntryKeys(QString::fromUtf8(file.readAll()));
 }
 
 // Splits an Exec value into words without a shell: blanks separate words,
@@ -266,6 +251,25 @@ QStringList LinuxWorkspace::terminalCommandWords(const QString &program) {
 
 QStringList LinuxWorkspace::desktopIdsFor(const QString &identifier) {
   return identifierTable().value(identifier);
+}
+
+QHash<QString, QString> LinuxWorkspace::desktopEntryKeys(const QString &text) {
+  QHash<QString, QString> keys;
+  bool inMain = false;
+  for (const QString &raw : text.split(u'\n')) {
+    const QString line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    if (line.startsWith(u'[')) {
+      if (inMain) break;
+      inMain = line == QLatin1String("[Desktop Entry]");
+      continue;
+    }
+    const qsizetype eq = line.indexOf(u'=');
+    if (!inMain || eq < 0) continue;
+    const QString key = line.left(eq).trimmed();
+    if (!keys.contains(key)) keys.insert(key, unescapeValue(line.mid(eq + 1).trimmed()));
+  }
+  return keys;
 }
 
 std::optional<DesktopApp> LinuxWorkspace::readDesktopEntry(const QString &path, const QString &id) {

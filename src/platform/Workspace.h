@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -84,6 +85,9 @@ class LinuxWorkspace : public Workspace {
   // The entry at path, when it is an application that can run here: not
   // Hidden, with an Exec whose program (and TryExec, if any) can be found.
   static std::optional<DesktopApp> readDesktopEntry(const QString &path, const QString &id);
+  // The keys of an entry's [Desktop Entry] group with their escapes undone
+  // (\s \n \t \r \\); the first occurrence of a key wins.
+  static QHash<QString, QString> desktopEntryKeys(const QString &text);
   // The Exec line as arguments, field codes expanded: %f and %u the first URL
   // (as a local path or as a URL), %F and %U all of them as separate arguments,
   // %% a percent sign; every other code is dropped. Nothing for a malformed line.
