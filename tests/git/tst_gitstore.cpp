@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -281,7 +282,8 @@ class TestGitStore : public QObject {
     QProcess node;
     node.setWorkingDirectory(served + "/src");
     node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    node.start("/usr/bin/node", {"-e", "const s=require('http').createServer(()=>{}).listen(0,'127.0.0.1',"
+    // node wherever install-deps (or the machine) put it.
+    node.start(QStandardPaths::findExecutable("node"), {"-e", "const s=require('http').createServer(()=>{}).listen(0,'127.0.0.1',"
                                        "()=>console.log(s.address().port))"});
     QVERIFY(node.waitForReadyRead(10000));
     const int port = node.readAllStandardOutput().trimmed().toInt();
