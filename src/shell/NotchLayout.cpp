@@ -1,5 +1,7 @@
 #include "shell/NotchLayout.h"
 
+#include <algorithm>
+
 qreal NotchLayout::earWidth(bool expanded, qreal notchWidth, qreal panelWidth) {
   return expanded ? (panelWidth - notchWidth) / 2 : kCollapsedEarWidth;
 }
@@ -8,4 +10,31 @@ QSizeF NotchLayout::islandSize(bool expanded, qreal notchWidth, qreal notchHeigh
                                qreal panelWidth) {
   const qreal barWidth = 2 * earWidth(expanded, notchWidth, panelWidth) + notchWidth;
   return expanded ? QSizeF(barWidth, notchHeight + panelHeight) : QSizeF(barWidth, notchHeight);
+}
+
+qreal NotchLayout::expandProgress(qreal islandWidth, qreal notchWidth, qreal panelWidth) {
+  const qreal collapsed = 2 * kCollapsedEarWidth + notchWidth;
+  if (panelWidth <= collapsed) return islandWidth > collapsed ? 1 : 0;
+  return std::clamp((islandWidth - collapsed) / (panelWidth - collapsed), 0.0, 1.0);
+}
+
+qreal NotchLayout::earContentX(qreal progress, qreal earWidth, qreal contentWidth, qreal expandedWidth,
+                               bool leftEar, qreal covered) {
+  const qreal p = std::clamp(progress, 0.0, 1.0);
+  const qreal centred = (earWidth - covered - contentWidth) / 2 + (leftEar ? covered : 0);
+  const qreal outer = leftEar ? kExpandedEarMargin : earWidth - kExpandedEarMargin - expandedWidth;
+  const qreal x = centred + (outer - centred) * p;
+  // Never past the island's edge: a left ear's outer edge is at 0, a right
+  // ear's at earWidth. Too wide for the ear, it spills towards the camera.
+  return leftEar ? std::max(0.0, std::min(x, earWidth - contentWidth)) : std::min(earWidth - contentWidth, std::max(x, 0.0));
+}
+
+bool NotchLayout::labelFits(qreal contentX, qreal contentWidth, qreal labelWidth, qreal earWidth) {
+  return contentX + contentWidth + kLabelSpacing + labelWidth <= earWidth + 0.5;
+}
+
+qreal NotchLayout::panelScale(QSizeF island, qreal notchHeight, qreal panelHeight, qreal panelWidth) {
+  if (panelWidth <= 0 || panelHeight <= 0) return 1;
+  const qreal s = std::min(island.width() / panelWidth, (island.height() - notchHeight) / panelHeight);
+  return std::clamp(s, 0.0, 1.0);
 }

@@ -19,12 +19,14 @@ Item {
         id: hover
         model: root.model
         onSettingsRequested: if (root.controller) root.controller.settingsRequested()
+        // A compositing manager may have started or stopped since the last time.
+        onIsExpandedChanged: if (root.controller) root.controller.checkCompositor()
     }
     PanelTabsModel { id: tabsModel }
     StatusBarModel { id: statusModel; model: root.model }
 
     // Behind the island: the notch and island styles of the side indicator.
-    SecondEarSlot { id: behindEar; z: 0; overIsland: false }
+    SecondEarSlot { id: behindEar; objectName: "behindEar"; z: 0; overIsland: false }
 
     Item {
         id: island
@@ -48,22 +50,34 @@ Item {
             fillColor: "black"
         }
 
-        Column {
-            anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 0
+        // The status row spans the island; the panel hangs below it, centred.
+        Item {
+            anchors.fill: parent
 
             StatusBarView {
+                anchors.horizontalCenter: parent.horizontalCenter
                 status: statusModel
                 notchWidth: root.notchWidth
                 notchHeight: root.notchHeight
                 expanded: hover.isExpanded
+                islandWidth: island.width
+                leftCovered: root.badgeCover(true)
+                rightCovered: root.badgeCover(false)
+                Behavior on leftCovered { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+                Behavior on rightCovered { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             }
 
             Loader {
                 id: panelLoader
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: root.notchHeight
                 active: hover.isExpanded || opacity > 0
                 opacity: hover.isExpanded ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 180 } }
+                // Grows and shrinks with the island instead of being uncovered by it.
+                transformOrigin: Item.Top
+                scale: NotchLayout.panelScale(Qt.size(island.width, island.height), root.notchHeight,
+                                              root.panelHeight, NotchLayout.panelWidth)
                 // Qt 6.4's Loader creates its item in a context of its own, which a
                 // bound component (pragma ComponentBehavior) refuses, so this file
                 // stays unbound and the panel reads the ids of this file directly.
@@ -92,7 +106,7 @@ Item {
     }
 
     // Over the island: the badge style, which overlaps the island's edge.
-    SecondEarSlot { id: topEar; z: 2; overIsland: true }
+    SecondEarSlot { id: topEar; objectName: "topEar"; z: 2; overIsland: true }
 
     // Unbound like the panel above: the slots read the ids of this file.
     // qmllint disable unqualified
@@ -102,28 +116,57 @@ Item {
         readonly property bool shown: hover.secondEarVisible && statusModel.hasIndicators
                                       && (statusModel.style === "badge") === overIsland
         readonly property bool onRight: statusModel.side === "right"
-        visible: shown || fade.running
-        opacity: shown ? 1 : 0
-        Behavior on opacity { NumberAnimation { id: fade; duration: 200; easing.type: Easing.OutCubic } }
+        readonly property var pill: ear.pill
+        // 0 → 1 while it slides out of the island's side; it hides at once.
+        property real appear: 0
+        visible: shown
+        onShownChanged: {
+            appearing.stop()
+            appear = 0
+            if (shown) appearing.start()
+        }
+        NumberAnimation { id: appearing; target: slot; property: "appear"; from: 0; to: 1; duration: 200; easing.type: Easing.OutCubic }
+        // Without a compositor a window has no translucency: a fade would show
+        // as a black box, so there it only slides.
+        opacity: root.composited ? appear : 1
         width: ear.width
         height: ear.height
-        // The offset follows the style (read here) and the side (onRight).
-        x: (onRight ? island.x + island.width - width : island.x) + (statusModel.style, statusModel.secondEarOffset(width))
-           + (shown ? 0 : (onRight ? -12 : 12))
-        Behavior on x { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        // Placed against the collapsed island, where it shows; the offset
+        // follows the style (read here) and the side (onRight).
+        readonly property real restX: (onRight ? root.collapsedRight - width : root.collapsedLeft)
+                                      + (statusModel.style, statusModel.secondEarOffset(width))
+        x: restX + (1 - appear) * (statusModel.style, statusModel.secondEarSlide(width)) * (onRight ? -1 : 1)
         y: statusModel.style === "island" ? (root.notchHeight - height) / 2 : 0
         onXChanged: root.reportShape()
+        onYChanged: root.reportShape()
+        onWidthChanged: root.reportShape()
+        onHeightChanged: root.reportShape()
         onVisibleChanged: root.reportShape()
 
         SecondEarView { id: ear; status: statusModel; notchHeight: root.notchHeight }
     }
     // qmllint enable unqualified
 
+    readonly property real collapsedWidth: NotchLayout.islandSize(false, notchWidth, notchHeight).width
+    readonly property real collapsedLeft: (width - collapsedWidth) / 2
+    readonly property real collapsedRight: collapsedLeft + collapsedWidth
+    // Without a window (view tests) there is nothing to clip.
+    readonly property bool composited: controller ? controller.composited : true
+
+    // The points of an ear the badge covers while it shows on that ear's side.
+    function badgeCover(leftEar) {
+        return topEar.shown ? (statusModel.style, statusModel.side, statusModel.earCovered(leftEar)) : 0
+    }
+
     function reportShape() {
         if (!controller) return
         controller.islandSize = Qt.size(island.width, island.height)
         const ear = topEar.visible ? topEar : behindEar.visible ? behindEar : null
-        controller.sideRect = ear ? Qt.rect(ear.x, ear.y, ear.width, ear.height) : Qt.rect(0, 0, 0, 0)
+        if (ear)
+            controller.setSideShape(Qt.rect(ear.x, ear.y, ear.width, ear.height), ear.pill.topRadius,
+                                    ear.pill.bottomRadius, ear.pill.capsule)
+        else
+            controller.setSideShape(Qt.rect(0, 0, 0, 0), 0, 0, false)
     }
     Component.onCompleted: reportShape()
 }

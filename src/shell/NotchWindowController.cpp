@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
+#include <QTimer>
+#include <QPainterPath>
 #include <cmath>
 
 namespace {
@@ -32,6 +34,9 @@ NotchWindowController::NotchWindowController(PanelModel *model, QScreen *screen,
   m_view->setFormat(format);
   m_view->setColor(Qt::transparent);
   m_view->setTitle(QStringLiteral("Orvane"));
+  m_growFallback.setSingleShot(true);
+  m_growFallback.setInterval(100);
+  connect(&m_growFallback, &QTimer::timeout, this, &NotchWindowController::applyWanted);
   m_view->setResizeMode(QQuickView::SizeRootObjectToView);
 
   const QRect geo = screen->geometry();
@@ -51,8 +56,20 @@ NotchWindowController::~NotchWindowController() = default;
 void NotchWindowController::show() {
   m_view->create();
   m_clipDrawing = !X11Shape::hasCompositor(m_view.get());
+  // Queued: the frame's own observers (and the X server) see it first.
+  connect(m_view.get(), &QQuickWindow::frameSwapped, this, &NotchWindowController::applyWanted,
+          Qt::QueuedConnection);
   applyShape();
   m_view->show();
+}
+
+void NotchWindowController::checkCompositor() {
+  if (!m_view->handle()) return;
+  const bool clip = !X11Shape::hasCompositor(m_view.get());
+  if (clip == m_clipDrawing) return;
+  m_clipDrawing = clip;
+  applyShape();
+  Q_EMIT compositedChanged();
 }
 
 QRectF NotchWindowController::islandRect(const QSizeF &windowSize, const QSizeF &island) {
@@ -67,30 +84,62 @@ void NotchWindowController::setIslandSize(const QSizeF &size) {
   Q_EMIT islandSizeChanged();
 }
 
-void NotchWindowController::setSideRect(const QRectF &rect) {
-  if (m_sideRect == rect) return;
-  m_sideRect = rect;
+void NotchWindowController::setSideShape(const QRectF &rect, qreal topRadius, qreal bottomRadius, bool capsule) {
+  const SideShape side{rect.isEmpty() ? QRectF() : rect, topRadius, bottomRadius, capsule};
+  if (m_side == side) return;
+  const bool rectChanged = side.rect != m_side.rect;
+  m_side = side;
   applyShape();
-  Q_EMIT sideRectChanged();
+  if (rectChanged) Q_EMIT sideRectChanged();
 }
 
 void NotchWindowController::applyShape() {
   if (!m_view->handle()) return;
   const QRectF logical = islandRect(QSizeF(kWidth, kHeight), m_islandSize);
+  const QRectF side = logical.isEmpty() ? QRectF() : m_side.rect;
   const qreal dpr = m_view->devicePixelRatio();
-  QList<QRect> device;
   auto toDevice = [dpr](const QRectF &r) { return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect(); };
-  if (!logical.isEmpty()) device.append(toDevice(logical));
-  if (!logical.isEmpty() && !m_sideRect.isEmpty()) device.append(toDevice(m_sideRect));
-  // Without a compositor the transparent area would draw black: clip the drawn
-  // shape to the island's outline too. An empty mask means "no mask" to Qt, so
-  // keep a 1 x 1 corner while nothing is reported.
-  if (m_clipDrawing) {
-    const QPolygon outline = NotchShape::path(logical, kTopRadius, kBottomRadius).toFillPolygon().toPolygon();
-    QRegion drawn = logical.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(outline);
-    if (!logical.isEmpty() && !m_sideRect.isEmpty()) drawn += QRegion(m_sideRect.toAlignedRect());
-    m_view->setMask(drawn);
+  QRegion input;
+  if (!logical.isEmpty()) input += toDevice(logical);
+  if (!side.isEmpty()) input += toDevice(side);
+  // Without a compositor the transparent area would draw black: clip what the
+  // X server draws to the island's outline and the side indicator's.
+  QRegion drawn;
+  if (m_clipDrawing && !logical.isEmpty()) {
+    drawn = QRegion(NotchShape::path(logical, kTopRadius, kBottomRadius).toFillPolygon().toPolygon());
+    if (!side.isEmpty()) {
+      QPainterPath outline;
+      if (m_side.capsule)
+        outline.addRoundedRect(side, side.height() / 2, side.height() / 2);
+      else
+        outline = NotchShape::path(side, m_side.topRadius, m_side.bottomRadius);
+      drawn += QRegion(outline.toFillPolygon().toPolygon());
+    }
+  }
+  m_wantedInput = input;
+  m_wantedDrawn = drawn;
+  // Shrink now; grow after the next frame.
+  applyRegions(m_appliedInput & input, m_clipDrawing ? (m_appliedDrawn & drawn) : QRegion());
+  m_growPending = m_appliedInput != input || m_appliedDrawn != drawn;
+  if (m_growPending) m_growFallback.start();
+}
+
+void NotchWindowController::applyWanted() {
+  if (!m_growPending) return;
+  m_growPending = false;
+  applyRegions(m_wantedInput, m_wantedDrawn);
+}
+
+void NotchWindowController::applyRegions(const QRegion &input, const QRegion &drawn) {
+  if (drawn != m_appliedDrawn || (m_clipDrawing && drawn.isEmpty())) {
+    // An empty mask means "no mask" to Qt: while nothing is drawn, a 1 x 1
+    // corner stays.
+    m_view->setMask(m_clipDrawing ? (drawn.isEmpty() ? QRegion(0, 0, 1, 1) : drawn) : QRegion());
+    m_appliedDrawn = drawn;
+  } else if (input == m_appliedInput) {
+    return;
   }
   // Set after the mask, which may reset the input shape along with the drawn one.
-  X11Shape::setInputRegion(m_view.get(), device);
+  X11Shape::setInputRegion(m_view.get(), QList<QRect>(input.begin(), input.end()));
+  m_appliedInput = input;
 }

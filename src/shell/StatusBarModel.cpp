@@ -100,6 +100,14 @@ double StatusBarModel::secondEarOffset(double width) const {
   return StatusBarRules::secondEarOffset(m_settings->secondEarStyle(), m_settings->secondEarSide(), width);
 }
 
+double StatusBarModel::secondEarSlide(double width) const {
+  return StatusBarRules::secondEarSlide(m_settings->secondEarStyle(), width);
+}
+
+double StatusBarModel::earCovered(bool leftEar) const {
+  return StatusBarRules::earCovered(m_settings->secondEarStyle(), m_settings->secondEarSide(), leftEar);
+}
+
 QVariantMap StatusBarModel::pill(double notchHeight) const {
   const auto p = StatusBarRules::pill(m_settings->secondEarStyle(), m_settings->secondEarSide(), notchHeight);
   return {{"height", p.height},           {"leadingMargin", p.leadingMargin}, {"trailingMargin", p.trailingMargin},

@@ -50,6 +50,10 @@ class StatusBarModel : public QObject {
   Q_INVOKABLE QVariantMap pill(double notchHeight) const;
   // Horizontal shift of the side indicator for its measured width.
   Q_INVOKABLE double secondEarOffset(double measuredWidth) const;
+  // How far it slides out of the island's side while appearing.
+  Q_INVOKABLE double secondEarSlide(double measuredWidth) const;
+  // Points of an ear's outer side that a shown badge covers.
+  Q_INVOKABLE double earCovered(bool leftEar) const;
 
  Q_SIGNALS:
   void modelChanged();

@@ -144,4 +144,13 @@ double secondEarOffset(SecondEarStyle style, SecondEarSide side, double width) {
   return side == SecondEarSide::right ? magnitude : -magnitude;
 }
 
+double secondEarSlide(SecondEarStyle style, double width) {
+  return style == SecondEarStyle::badge ? 12 : width + 3;
+}
+
+double earCovered(SecondEarStyle style, SecondEarSide side, bool leftEar) {
+  if (style != SecondEarStyle::badge) return 0;
+  return (side == SecondEarSide::left) == leftEar ? 30 : 0;
+}
+
 }  // namespace StatusBarRules

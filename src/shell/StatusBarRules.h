@@ -59,4 +59,13 @@ Pill pill(SecondEarStyle style, SecondEarSide side, double notchHeight);
 // Horizontal offset of the side indicator against its aligned position.
 double secondEarOffset(SecondEarStyle style, SecondEarSide side, double measuredWidth);
 
+// How far the side indicator travels outwards while it appears: the notch and
+// island styles come out from behind the island's edge (their width and the
+// 3-point gap); the badge, drawn over the island, moves a short way.
+double secondEarSlide(SecondEarStyle style, double measuredWidth);
+
+// Points of an ear's outer side that the badge, overlapping the island's edge
+// by 30, covers while shown: the ear on its side only.
+double earCovered(SecondEarStyle style, SecondEarSide side, bool leftEar);
+
 }  // namespace StatusBarRules

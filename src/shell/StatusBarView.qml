@@ -1,8 +1,10 @@
 import QtQuick
 import Orvane.Shell
 
-// The top row of the island: left ear, the camera gap, right ear. Collapsed
-// each ear is 100 wide and centred; expanded the row spans the panel.
+// The top row of the island: left ear, the camera gap, right ear. It spans the
+// island's animated width, so the ears and their content move with the
+// outline's spring: centred in 100-wide ears collapsed, at the panel's edges
+// with their labels expanded.
 Row {
     id: bar
     // The window's one status model, made by the root view.
@@ -10,9 +12,15 @@ Row {
     required property real notchWidth
     required property real notchHeight
     required property bool expanded
+    // The island's width at this frame.
+    property real islandWidth: NotchLayout.islandSize(expanded, notchWidth, notchHeight).width
     property real panelWidth: NotchLayout.panelWidth
+    // Points of each ear's outer side under the side badge (0 when none shows).
+    property real leftCovered: 0
+    property real rightCovered: 0
 
-    readonly property real earWidth: NotchLayout.earWidth(expanded, notchWidth, panelWidth)
+    readonly property real earWidth: Math.max(0, (islandWidth - notchWidth) / 2)
+    readonly property real progress: NotchLayout.expandProgress(islandWidth, notchWidth, panelWidth)
 
     Item {
         width: bar.earWidth
@@ -20,9 +28,11 @@ Row {
         EarSlotView {
             objectName: "leftEar"
             slot: bar.status.leftSlot
-            expanded: bar.expanded
-            anchors.verticalCenter: parent.verticalCenter
-            x: bar.expanded ? 18 : (parent.width - width) / 2
+            leftEar: true
+            earWidth: bar.earWidth
+            progress: bar.progress
+            covered: bar.leftCovered
+            height: parent.height
         }
     }
     Item { width: bar.notchWidth; height: bar.notchHeight }
@@ -32,9 +42,11 @@ Row {
         EarSlotView {
             objectName: "rightEar"
             slot: bar.status.rightSlot
-            expanded: bar.expanded
-            anchors.verticalCenter: parent.verticalCenter
-            x: bar.expanded ? parent.width - 18 - width : (parent.width - width) / 2
+            leftEar: false
+            earWidth: bar.earWidth
+            progress: bar.progress
+            covered: bar.rightCovered
+            height: parent.height
         }
     }
 }

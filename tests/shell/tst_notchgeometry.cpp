@@ -95,6 +95,53 @@ class TestNotchGeometry : public QObject {
     QCOMPARE(NotchWindowController::islandRect({720, 520}, {400, 32}), QRectF(160, 0, 400, 32));
   }
 
+  // The ear's content, centred in what a side badge leaves while collapsed and
+  // at the outer margin expanded, never crosses the island's edge.
+  void earContent_data() {
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<double>("earWidth");
+    QTest::addColumn<double>("content");
+    QTest::addColumn<double>("expanded");
+    QTest::addColumn<bool>("left");
+    QTest::addColumn<double>("covered");
+    QTest::addColumn<double>("x");
+    QTest::newRow("left collapsed") << 0.0 << 100.0 << 40.0 << 40.0 << true << 0.0 << 30.0;
+    QTest::newRow("left beside a badge") << 0.0 << 100.0 << 40.0 << 40.0 << true << 30.0 << 45.0;
+    QTest::newRow("right beside a badge") << 0.0 << 100.0 << 40.0 << 40.0 << false << 30.0 << 15.0;
+    QTest::newRow("left expanded") << 1.0 << 175.0 << 40.0 << 100.0 << true << 0.0 << 18.0;
+    QTest::newRow("right expanded, label after") << 1.0 << 175.0 << 40.0 << 100.0 << false << 0.0 << 57.0;
+    QTest::newRow("right half way") << 0.5 << 137.5 << 40.0 << 100.0 << false << 0.0 << 34.125;
+    QTest::newRow("overshoot reads expanded") << 1.2 << 175.0 << 40.0 << 100.0 << true << 0.0 << 18.0;
+    QTest::newRow("wider than the badge leaves: kept in the ear") << 0.0 << 100.0 << 75.0 << 75.0 << true << 30.0 << 25.0;
+    QTest::newRow("right, wider than the badge leaves") << 0.0 << 100.0 << 75.0 << 75.0 << false << 30.0 << 0.0;
+    QTest::newRow("left, wider than the ear: spills to the camera") << 0.0 << 100.0 << 120.0 << 120.0 << true << 0.0 << 0.0;
+    QTest::newRow("right, wider than the ear: spills to the camera") << 0.0 << 100.0 << 120.0 << 120.0 << false << 0.0 << -20.0;
+  }
+  void earContent() {
+    QFETCH(double, progress);
+    QFETCH(double, earWidth);
+    QFETCH(double, content);
+    QFETCH(double, expanded);
+    QFETCH(bool, left);
+    QFETCH(double, covered);
+    QFETCH(double, x);
+    QCOMPARE(NotchLayout::earContentX(progress, earWidth, content, expanded, left, covered), x);
+  }
+
+  // What follows the island's width and height frame by frame.
+  void followsTheIsland() {
+    QCOMPARE(NotchLayout::expandProgress(400, 200), 0.0);
+    QCOMPARE(NotchLayout::expandProgress(475, 200), 0.5);
+    QCOMPARE(NotchLayout::expandProgress(570, 200), 1.0);  // the spring's overshoot
+    QCOMPARE(NotchLayout::expandProgress(390, 200), 0.0);
+    QVERIFY(NotchLayout::labelFits(18, 40, 60, 175));
+    QVERIFY(!NotchLayout::labelFits(18, 40, 60, 110));
+    QCOMPARE(NotchLayout::panelScale({400, 32}, 32, 300), 0.0);
+    QCOMPARE(NotchLayout::panelScale({475, 182}, 32, 300), 0.5);  // the height is shorter
+    QCOMPARE(NotchLayout::panelScale({550, 332}, 32, 300), 1.0);
+    QCOMPARE(NotchLayout::panelScale({560, 340}, 32, 300), 1.0);
+  }
+
   void islandSize() {
     QCOMPARE(NotchLayout::islandSize(false, 200, 32), QSizeF(400, 32));
     QCOMPARE(NotchLayout::earWidth(true, 200), 175.0);

@@ -115,6 +115,14 @@ class TestStatusBar : public QObject {
     QCOMPARE(secondEarOffset(SecondEarStyle::badge, SecondEarSide::right, 40), 10.0);
     QCOMPARE(secondEarOffset(SecondEarStyle::notch, SecondEarSide::left, 40), -43.0);
     QCOMPARE(secondEarOffset(SecondEarStyle::island, SecondEarSide::right, 40), 43.0);
+    // It appears from behind the island's edge; the badge, drawn over it, moves a little.
+    QCOMPARE(secondEarSlide(SecondEarStyle::notch, 40), 43.0);
+    QCOMPARE(secondEarSlide(SecondEarStyle::badge, 40), 12.0);
+    // A badge covers the outer 30 points of the ear on its side, and only that one.
+    QCOMPARE(earCovered(SecondEarStyle::badge, SecondEarSide::right, false), 30.0);
+    QCOMPARE(earCovered(SecondEarStyle::badge, SecondEarSide::right, true), 0.0);
+    QCOMPARE(earCovered(SecondEarStyle::badge, SecondEarSide::left, true), 30.0);
+    QCOMPARE(earCovered(SecondEarStyle::notch, SecondEarSide::left, true), 0.0);
     const Pill badge = pill(SecondEarStyle::badge, SecondEarSide::left, 32);
     QCOMPARE(badge.height, 21.0);
     QCOMPARE(badge.trailingMargin, 33.0);  // the island's side stays clear

@@ -68,8 +68,9 @@ class TestViews : public QObject {
     QVERIFY(hover);
     hover->handleHover(true);
     QTRY_VERIFY(texts(root).contains(QStringLiteral(":5173")));
+    // The label joins its figure once the growing island has room for it.
+    QTRY_VERIFY2(texts(root).contains("dev servers"), qPrintable(texts(root).join("|")));
     const QStringList shown = texts(root);
-    QVERIFY2(shown.contains("dev servers"), qPrintable(shown.join("|")));
     QVERIFY(shown.contains("[vite]"));
     QVERIFY(shown.contains("shop"));
     QVERIFY(shown.contains("servers"));  // the selected tab's title
