@@ -131,17 +131,17 @@ Item {
         opacity: root.composited ? appear : 1
         width: ear.width
         height: ear.height
-        // Placed against the collapsed island, where it shows; the offset
-        // follows the style (read here) and the side (onRight).
+        // Placed against the collapsed island, where it shows.
         readonly property real restX: (onRight ? root.collapsedRight - width : root.collapsedLeft)
-                                      + (statusModel.style, statusModel.secondEarOffset(width))
-        x: restX + (1 - appear) * (statusModel.style, statusModel.secondEarSlide(width)) * (onRight ? -1 : 1)
+                                      + statusModel.secondEarOffset(statusModel.style, statusModel.side, width)
+        x: restX + (1 - appear) * statusModel.secondEarSlide(statusModel.style, width) * (onRight ? -1 : 1)
         y: statusModel.style === "island" ? (root.notchHeight - height) / 2 : 0
         onXChanged: root.reportShape()
         onYChanged: root.reportShape()
         onWidthChanged: root.reportShape()
         onHeightChanged: root.reportShape()
         onVisibleChanged: root.reportShape()
+        onOpacityChanged: root.reportShape()
 
         SecondEarView { id: ear; status: statusModel; notchHeight: root.notchHeight }
     }
@@ -155,13 +155,15 @@ Item {
 
     // The points of an ear the badge covers while it shows on that ear's side.
     function badgeCover(leftEar) {
-        return topEar.shown ? (statusModel.style, statusModel.side, statusModel.earCovered(leftEar)) : 0
+        return topEar.shown ? statusModel.earCovered(statusModel.style, statusModel.side, leftEar) : 0
     }
 
     function reportShape() {
         if (!controller) return
         controller.islandSize = Qt.size(island.width, island.height)
-        const ear = topEar.visible ? topEar : behindEar.visible ? behindEar : null
+        // Only what is drawn: a slot faded to nothing takes no clicks.
+        const ear = topEar.visible && topEar.opacity > 0 ? topEar
+                  : behindEar.visible && behindEar.opacity > 0 ? behindEar : null
         if (ear)
             controller.setSideShape(Qt.rect(ear.x, ear.y, ear.width, ear.height), ear.pill.topRadius,
                                     ear.pill.bottomRadius, ear.pill.capsule)

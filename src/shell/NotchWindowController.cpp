@@ -55,7 +55,7 @@ NotchWindowController::~NotchWindowController() = default;
 
 void NotchWindowController::show() {
   m_view->create();
-  m_clipDrawing = !X11Shape::hasCompositor(m_view.get());
+  checkCompositor();
   // Queued: the frame's own observers (and the X server) see it first.
   connect(m_view.get(), &QQuickWindow::frameSwapped, this, &NotchWindowController::applyWanted,
           Qt::QueuedConnection);

@@ -11,8 +11,7 @@ Item {
     id: ear
     required property StatusBarModel status
     required property real notchHeight
-    // Reading the style and the side makes the shape follow the settings.
-    readonly property var pill: (status.style, status.side, status.pill(notchHeight))
+    readonly property var pill: status.pill(status.style, status.side, notchHeight)
 
     width: row.implicitWidth + pill.leadingMargin + pill.trailingMargin
     height: pill.height

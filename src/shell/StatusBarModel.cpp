@@ -96,20 +96,25 @@ StatusBarRules::Inputs StatusBarModel::inputs() const {
   return in;
 }
 
-double StatusBarModel::secondEarOffset(double width) const {
-  return StatusBarRules::secondEarOffset(m_settings->secondEarStyle(), m_settings->secondEarSide(), width);
+namespace {
+SecondEarStyle styleOf(const QString &raw) { return SettingsTypes::fromRaw<SecondEarStyle>(raw).value_or(SecondEarStyle::badge); }
+SecondEarSide sideOf(const QString &raw) { return SettingsTypes::fromRaw<SecondEarSide>(raw).value_or(SecondEarSide::left); }
+}  // namespace
+
+double StatusBarModel::secondEarOffset(const QString &style, const QString &side, double width) {
+  return StatusBarRules::secondEarOffset(styleOf(style), sideOf(side), width);
 }
 
-double StatusBarModel::secondEarSlide(double width) const {
-  return StatusBarRules::secondEarSlide(m_settings->secondEarStyle(), width);
+double StatusBarModel::secondEarSlide(const QString &style, double width) {
+  return StatusBarRules::secondEarSlide(styleOf(style), width);
 }
 
-double StatusBarModel::earCovered(bool leftEar) const {
-  return StatusBarRules::earCovered(m_settings->secondEarStyle(), m_settings->secondEarSide(), leftEar);
+double StatusBarModel::earCovered(const QString &style, const QString &side, bool leftEar) {
+  return StatusBarRules::earCovered(styleOf(style), sideOf(side), leftEar);
 }
 
-QVariantMap StatusBarModel::pill(double notchHeight) const {
-  const auto p = StatusBarRules::pill(m_settings->secondEarStyle(), m_settings->secondEarSide(), notchHeight);
+QVariantMap StatusBarModel::pill(const QString &style, const QString &side, double notchHeight) {
+  const auto p = StatusBarRules::pill(styleOf(style), sideOf(side), notchHeight);
   return {{"height", p.height},           {"leadingMargin", p.leadingMargin}, {"trailingMargin", p.trailingMargin},
           {"topRadius", p.topRadius},     {"bottomRadius", p.bottomRadius},   {"capsule", p.capsule},
           {"filled", p.filled},           {"strokeOpacity", p.strokeOpacity}};

@@ -47,13 +47,16 @@ class StatusBarModel : public QObject {
   QString style() const { return m_style; }
   QString side() const { return m_side; }
   QString focusClock() const;
-  Q_INVOKABLE QVariantMap pill(double notchHeight) const;
+  // The side indicator's look, placement and motion for a style and a side
+  // (the raw values of `style` and `side`, passed in so that a binding that
+  // calls these follows them).
+  Q_INVOKABLE static QVariantMap pill(const QString &style, const QString &side, double notchHeight);
   // Horizontal shift of the side indicator for its measured width.
-  Q_INVOKABLE double secondEarOffset(double measuredWidth) const;
+  Q_INVOKABLE static double secondEarOffset(const QString &style, const QString &side, double measuredWidth);
   // How far it slides out of the island's side while appearing.
-  Q_INVOKABLE double secondEarSlide(double measuredWidth) const;
+  Q_INVOKABLE static double secondEarSlide(const QString &style, double measuredWidth);
   // Points of an ear's outer side that a shown badge covers.
-  Q_INVOKABLE double earCovered(bool leftEar) const;
+  Q_INVOKABLE static double earCovered(const QString &style, const QString &side, bool leftEar);
 
  Q_SIGNALS:
   void modelChanged();

@@ -10,13 +10,15 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 
-def parse_args(*extra):
+def parse_args(*extra, flags=()):
     """--orvane (the test build) and --out (screenshots, created), plus any
-    other required options named in extra."""
+    other required options named in extra and on/off switches named in flags."""
     ap = argparse.ArgumentParser()
     ap.add_argument("--orvane", required=True)
     for name in extra:
         ap.add_argument(f"--{name}", required=True)
+    for name in flags:
+        ap.add_argument(f"--{name}", action="store_true")
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
@@ -122,3 +124,22 @@ def count_color(png, rgb, tolerance=40):
 def has_color(png, rgb, tolerance=40):
     """Whether any pixel of the image is close to rgb."""
     return any(_close(p, rgb, tolerance) for p in _pixels(png))
+
+
+def pixel_grid(png):
+    """get(x, y) -> (r, g, b) of an image, read once."""
+    data = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    width = int(subprocess.run(["identify", "-format", "%w", png], capture_output=True, text=True,
+                               check=True).stdout)
+    return lambda x, y: tuple(data[3 * (y * width + x):3 * (y * width + x) + 3])
+
+
+def blend_share(c, under, over):
+    """How much of `over` a pixel holds when it is `over` blended onto `under`
+    (0 to 1), or None when it is not such a blend."""
+    den = sum((o - u) ** 2 for o, u in zip(over, under))
+    if den == 0:
+        return None
+    a = sum((p - u) * (o - u) for p, u, o in zip(c, under, over)) / den
+    residual = max(abs(p - (u + a * (o - u))) for p, u, o in zip(c, under, over))
+    return a if residual <= 8 else None

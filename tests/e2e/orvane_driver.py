@@ -100,3 +100,14 @@ class Orvane:
         """Moves the focus timer's wall clock ahead, as if the time had passed;
         returns how far ahead it now is, in seconds."""
         return float(self.ask(f"advance {seconds}", "ADVANCED"))
+
+    def frames(self):
+        """What each frame showed since the last call (see FrameProbe.h)."""
+        return json.loads(self.ask("frames", "FRAMES"))
+
+    def set(self, key, value):
+        """Writes a setting as the settings window would; returns the stored value."""
+        return self.ask(f"set {key} {value}", "SET")
+
+    def toggle_keep_awake(self):
+        return self.ask("keepawake", "KEEPAWAKE") == "1"

@@ -14,14 +14,22 @@
 //                   time (CPU, or wall when it blocked), the longest wall-clock gap in
 //                   its event loop, and that slowest event, since the last `stall` (or
 //                   the start); resets them. The first `stall` starts the probe.
+//   frames       -> FRAMES {"frames": n, "cut": [...], "emptyBox": [...], "undrawn": [...],
+//                   "side": [...]}  what each frame of the notch windows showed since the
+//                   last `frames` (see FrameProbe.h)
+//   set KEY VALUE -> SET VALUE     writes a setting (a property of the settings store,
+//                   e.g. `set secondEarStyle notch`), as the settings window would
+//   keepawake    -> KEEPAWAKE 0|1  toggles keep-awake by hand, as the servers tab does
 //   advance SECONDS -> ADVANCED TOTAL  moves the focus timer's wall clock SECONDS ahead
 //                   (TOTAL: how far ahead it now is), as if that time had passed;
 //                   the timer's next tick (within a second) sees it
 #include "FlipTimer.h"
+#include "FrameProbe.h"
 #include "StallProbe.h"
 #include "app/AppDelegate.h"
 #include "app/QmlModules.h"
 #include "core/Executors.h"
+#include "core/SettingsStore.h"
 #include "core/Shell.h"
 #include "shell/NotchWindowController.h"
 #include "shell/NotchWindowManager.h"
@@ -123,6 +131,7 @@ int main(int argc, char *argv[]) {
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
   delegate.applicationDidFinishLaunching();
   FlipTimer flips(delegate.windowManager());
+  FrameProbe frames(delegate.windowManager());
 
   // The stall probe starts with the first `stall` command (the e2e flows
   // send one once the island shows): its 2 ms timer and per-event timing
@@ -195,6 +204,17 @@ int main(int argc, char *argv[]) {
       } else if (line.startsWith(u"advance ")) {
         focusClockAheadMs += qRound64(line.mid(8).toDouble() * 1000);
         reply = "ADVANCED " + QByteArray::number(double(focusClockAheadMs) / 1000);
+      }
+      if (line == u"frames")
+        reply = "FRAMES " + QJsonDocument(frames.takeReport()).toJson(QJsonDocument::Compact);
+      if (line.startsWith(u"set ")) {
+        const QStringList words = line.mid(4).split(u' ', Qt::SkipEmptyParts);
+        SettingsStore::shared().setProperty(words.value(0).toUtf8().constData(), words.value(1));
+        reply = "SET " + SettingsStore::shared().property(words.value(0).toUtf8().constData()).toString().toUtf8();
+      }
+      if (line == u"keepawake") {
+        delegate.model()->toggleKeepAwake();
+        reply = "KEEPAWAKE " + QByteArray::number(delegate.model()->keepAwakeManual());
       }
       if (line == u"flips")
         reply = "FLIPS " + QJsonDocument(flips.takeReport()).toJson(QJsonDocument::Compact);
