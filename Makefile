@@ -8,7 +8,7 @@ else
   CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz clean install package
 
 deps:
 	@tools/install-deps
@@ -28,6 +28,17 @@ ifeq ($(SANITIZE),1)
 else
 	@cd $(BUILD) && ctest --output-on-failure
 endif
+
+# Installs the program, its menu entry, icons and metadata under PREFIX
+# (`make install PREFIX=~/.local` for the user alone; a leading ~ is the home
+# folder even when the shell passed it on unexpanded).
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix "$(abspath $(patsubst ~/%,$(HOME)/%,$(PREFIX)))"
+
+# The Debian package, $(BUILD)/orvane_<version>_<arch>.deb.
+package: build
+	@cmake --build $(BUILD) --target package
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks orvane_e2e

@@ -11,7 +11,8 @@ int main(int argc, char *argv[]) {
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("orvane"));
   QGuiApplication::setOrganizationName(QStringLiteral("orvane"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("orvane"));
+  // The menu entry's name, so the desktop matches the windows to its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("dev.orvane.Orvane"));
   // Windows are hidden and recreated when displays change; that is no reason to quit.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   QmlModules::registerAll();

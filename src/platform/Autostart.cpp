@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
@@ -33,8 +32,10 @@ Autostart::Autostart(QString configHome, QString program)
 Autostart Autostart::forThisProgram() {
   QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
   if (!QDir::isAbsolutePath(configHome)) configHome = QDir::homePath() + QStringLiteral("/.config");
-  const QString installed = QStandardPaths::findExecutable(QStringLiteral("orvane"));
-  return Autostart(configHome, installed.isEmpty() ? QCoreApplication::applicationFilePath() : installed);
+  // The running program's own path (/proc/self/exe, links resolved): the
+  // installed one names its place in the prefix (/usr/bin, ~/.local/bin), a
+  // build-tree run names itself, whatever other "orvane" PATH may hold.
+  return Autostart(configHome, QCoreApplication::applicationFilePath());
 }
 
 QString Autostart::entryPath() const {

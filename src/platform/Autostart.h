@@ -12,8 +12,8 @@ class Autostart {
   // program: the absolute path of the program the entry starts.
   Autostart(QString configHome, QString program);
 
-  // The production values: the XDG config folder, and the installed
-  // program (an "orvane" on PATH) or else the running one.
+  // The production values: the XDG config folder, and the running program
+  // (the installed one when it runs installed).
   static Autostart forThisProgram();
 
   QString entryPath() const;

@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -89,6 +91,24 @@ class TestAutostart : public QObject {
     QVERIFY(!QFile::exists(autostart.entryPath()));
     QVERIFY(!autostart.isEnabled());
     autostart.setEnabled(false);  // nothing to remove: silent
+  }
+
+  // The entry starts the program that writes it: an installed copy names its
+  // place in the prefix, a build-tree run names itself, even with another
+  // "orvane" earlier on PATH.
+  void namesTheRunningProgram() {
+    QTemporaryDir bin;
+    QFile other(bin.path() + "/orvane");
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("#!/bin/sh\n");
+    other.close();
+    QVERIFY(other.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+    const Autostart autostart = Autostart::forThisProgram();
+    qputenv("PATH", path);
+    QCOMPARE(autostart.program(), QCoreApplication::applicationFilePath());
+    QVERIFY(QFileInfo(autostart.program()).isAbsolute());
   }
 
   // Another program's entry under our name is not ours: enabling replaces it.
