@@ -34,7 +34,8 @@ bool NotchLayout::labelFits(qreal contentX, qreal contentWidth, qreal labelWidth
 }
 
 qreal NotchLayout::panelScale(QSizeF island, qreal notchHeight, qreal panelHeight, qreal panelWidth) {
-  if (panelWidth <= 0 || panelHeight <= 0) return 1;
+  // Open, the panel keeps its size while its own content grows or shrinks.
+  if (panelWidth <= 0 || panelHeight <= 0 || island.width() >= panelWidth) return 1;
   const qreal s = std::min(island.width() / panelWidth, (island.height() - notchHeight) / panelHeight);
   return std::clamp(s, 0.0, 1.0);
 }

@@ -48,7 +48,9 @@ class NotchLayout : public QObject {
   Q_INVOKABLE static bool labelFits(qreal contentX, qreal contentWidth, qreal labelWidth, qreal earWidth);
   // The panel below the status row scales with the island from its top
   // centre, so its text is never cut by the island's edge: the largest scale
-  // at which panelWidth x panelHeight fits the room the island has below the row.
+  // at which panelWidth x panelHeight fits the room the island has below the
+  // row. Once the island is at its full width, 1 (a row unfolding inside the
+  // open panel grows the island, not the panel's scale).
   Q_INVOKABLE static qreal panelScale(QSizeF island, qreal notchHeight, qreal panelHeight,
                                       qreal panelWidth = kPanelWidth);
   static constexpr qreal kExpandedEarMargin = 18;

@@ -140,6 +140,7 @@ class TestNotchGeometry : public QObject {
     QCOMPARE(NotchLayout::panelScale({475, 182}, 32, 300), 0.5);  // the height is shorter
     QCOMPARE(NotchLayout::panelScale({550, 332}, 32, 300), 1.0);
     QCOMPARE(NotchLayout::panelScale({560, 340}, 32, 300), 1.0);
+    QCOMPARE(NotchLayout::panelScale({550, 200}, 32, 300), 1.0);  // open, its content grew
   }
 
   void islandSize() {
