@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orvane.Ui
 
@@ -19,11 +21,12 @@ Item {
     Repeater {
         model: tabular.placed.cells
         Text {
+            id: cell
             required property var modelData
-            x: modelData.x
-            width: modelData.width
+            x: cell.modelData.x
+            width: cell.modelData.width
             horizontalAlignment: Text.AlignHCenter
-            text: modelData.text
+            text: cell.modelData.text
             color: tabular.color
             font: tabular.font
         }
