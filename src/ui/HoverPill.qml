@@ -18,9 +18,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: ThemeStore.palette.fg
-        opacity: WidgetStyle.pillOpacity(pill.hovered)
-        Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
+        // Reading the palette makes the fill follow a theme change.
+        color: (ThemeStore.palette, WidgetStyle.pillFill(pill.hovered))
+        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutCubic } }
     }
     Item {
         id: holder

@@ -1,7 +1,8 @@
 import QtQuick
 import Orvane.Ui
 
-// A figure whose new value slides in from below while the old one slides out.
+// A figure whose new value slides in from below while the old one slides out;
+// its digits are tabular, so the figure keeps its width from 11 to 88.
 Item {
     id: rolling
     property string text
@@ -11,8 +12,9 @@ Item {
     implicitHeight: current.implicitHeight
     clip: true
 
-    Text {
+    TabularText {
         id: current
+        objectName: "rollingFigure"
         text: rolling.text
         color: rolling.color
         font.family: Fonts.family

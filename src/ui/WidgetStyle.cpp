@@ -16,7 +16,9 @@ WidgetStyles::IconButtonColors WidgetStyles::iconButton(const Palette &p, const 
   return {tint, withAlpha(p.fg(), 0.09), withAlpha(p.fg(), 0.1)};
 }
 
-double WidgetStyles::pillOpacity(bool hovered) { return hovered ? 0.15 : 0.07; }
+QColor WidgetStyles::pillFill(const Palette &p, bool hovered) { return withAlpha(p.fg(), hovered ? 0.15 : 0.07); }
+
+QColor WidgetStyle::pillFill(bool hovered) { return WidgetStyles::pillFill(currentPalette(), hovered); }
 
 QVariantMap WidgetStyle::iconButton(const QColor &tint, bool enabled, bool hovered) {
   const auto c = WidgetStyles::iconButton(currentPalette(), tint, enabled, hovered);

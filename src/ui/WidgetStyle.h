@@ -16,8 +16,9 @@ struct IconButtonColors {
 // Enabled: tinted icon on fg at 9 % with a 10 % border; hovered: near-black
 // icon on the tint at 85 %, no border; disabled: comment at 50 % on nothing.
 IconButtonColors iconButton(const Palette &palette, const QColor &tint, bool enabled, bool hovered);
-// Pill background opacity: 0.15 hovered, 0.07 otherwise.
-double pillOpacity(bool hovered);
+// The hover pill's capsule: fg at 15 % hovered, 7 % otherwise, as the
+// colour's own alpha (an item opacity composes a shade darker on screen).
+QColor pillFill(const Palette &palette, bool hovered);
 }  // namespace WidgetStyles
 
 class WidgetStyle : public QObject {
@@ -26,7 +27,7 @@ class WidgetStyle : public QObject {
   QML_SINGLETON
  public:
   Q_INVOKABLE static QVariantMap iconButton(const QColor &tint, bool enabled, bool hovered);
-  Q_INVOKABLE static double pillOpacity(bool hovered) { return WidgetStyles::pillOpacity(hovered); }
+  Q_INVOKABLE static QColor pillFill(bool hovered);
   // The copy button of a QR section: "Copy URL" in dim, or "copied" in green just after a copy.
   Q_INVOKABLE static QVariantMap copyButton(bool copied);
 };

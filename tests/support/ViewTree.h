@@ -17,6 +17,12 @@ inline QStringList texts(QQuickItem *root, Skip skip = Skip::hidden) {
   for (QQuickItem *item : root->childItems()) {
     if (!item->isVisible()) continue;
     if (skip == Skip::hiddenOrTransparent && item->opacity() <= 0) continue;
+    // An item that draws one text in pieces (TabularText, a cell per digit)
+    // gives the whole of it as `shownText`.
+    if (const QVariant whole = item->property("shownText"); whole.isValid()) {
+      if (!whole.toString().isEmpty()) out << whole.toString();
+      continue;
+    }
     if (item->inherits("QQuickText")) {
       const QString t = item->property("text").toString();
       if (!t.isEmpty()) out << t;

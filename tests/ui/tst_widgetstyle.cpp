@@ -29,8 +29,16 @@ class TestWidgetStyle : public QObject {
   }
 
   void pillAndCopyButton() {
-    QCOMPARE(WidgetStyles::pillOpacity(true), 0.15);
-    QCOMPARE(WidgetStyles::pillOpacity(false), 0.07);
+    // fg at 7 % over the island's black is #111112 (synthwave's fg is #F6F0FF).
+    const Palette p = Themes::palette(AppTheme::synthwave);
+    const auto over = [](QColor c, QColor under) {
+      const double a = c.alphaF();
+      return QColor::fromRgbF(float(c.redF() * a + under.redF() * (1 - a)),
+                              float(c.greenF() * a + under.greenF() * (1 - a)),
+                              float(c.blueF() * a + under.blueF() * (1 - a)));
+    };
+    QCOMPARE(over(WidgetStyles::pillFill(p, false), Qt::black).name(), QStringLiteral("#111112"));
+    QCOMPARE(over(WidgetStyles::pillFill(p, true), Qt::black).name(), QStringLiteral("#252426"));
     QCOMPARE(WidgetStyle::copyButton(false).value("text").toString(), QStringLiteral("Copy URL"));
     QCOMPARE(WidgetStyle::copyButton(true).value("text").toString(), QStringLiteral("copied"));
     QCOMPARE(WidgetStyle::copyButton(true).value("color").value<QColor>(), currentPalette().green());
