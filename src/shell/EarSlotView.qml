@@ -14,6 +14,7 @@ Item {
     property real covered: 0
     visible: !slot.isEmpty
 
+    readonly property real contentWidth: content.implicitWidth
     readonly property real contentX: NotchLayout.earContentX(progress, earWidth, content.implicitWidth,
                                                              content.implicitWidth + NotchLayout.labelSpacing + label.implicitWidth,
                                                              leftEar, covered)

@@ -24,9 +24,10 @@ qreal NotchLayout::earContentX(qreal progress, qreal earWidth, qreal contentWidt
   const qreal centred = (earWidth - covered - contentWidth) / 2 + (leftEar ? covered : 0);
   const qreal outer = leftEar ? kExpandedEarMargin : earWidth - kExpandedEarMargin - expandedWidth;
   const qreal x = centred + (outer - centred) * p;
-  // Never past the island's edge: a left ear's outer edge is at 0, a right
-  // ear's at earWidth. Too wide for the ear, it spills towards the camera.
-  return leftEar ? std::max(0.0, std::min(x, earWidth - contentWidth)) : std::min(earWidth - contentWidth, std::max(x, 0.0));
+  // Never past the island's edge (a left ear's outer edge is at 0, a right
+  // ear's at earWidth) nor under the badge; too wide for what is left, it
+  // moves towards the camera instead.
+  return leftEar ? std::max(x, covered) : std::min(x, earWidth - covered - contentWidth);
 }
 
 bool NotchLayout::labelFits(qreal contentX, qreal contentWidth, qreal labelWidth, qreal earWidth) {

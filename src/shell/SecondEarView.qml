@@ -61,7 +61,8 @@ Item {
                     color: indicator.tint
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                Text {
+                // Tabular digits: the clock keeps its width as it counts.
+                TabularText {
                     objectName: "secondEarClock"
                     visible: indicator.modelData.clock
                     text: ear.status.focusClock

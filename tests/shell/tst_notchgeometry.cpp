@@ -112,8 +112,8 @@ class TestNotchGeometry : public QObject {
     QTest::newRow("right expanded, label after") << 1.0 << 175.0 << 40.0 << 100.0 << false << 0.0 << 57.0;
     QTest::newRow("right half way") << 0.5 << 137.5 << 40.0 << 100.0 << false << 0.0 << 34.125;
     QTest::newRow("overshoot reads expanded") << 1.2 << 175.0 << 40.0 << 100.0 << true << 0.0 << 18.0;
-    QTest::newRow("wider than the badge leaves: kept in the ear") << 0.0 << 100.0 << 75.0 << 75.0 << true << 30.0 << 25.0;
-    QTest::newRow("right, wider than the badge leaves") << 0.0 << 100.0 << 75.0 << 75.0 << false << 30.0 << 0.0;
+    QTest::newRow("wider than the badge leaves: moves to the camera") << 0.0 << 100.0 << 75.0 << 75.0 << true << 30.0 << 30.0;
+    QTest::newRow("right, wider than the badge leaves") << 0.0 << 100.0 << 75.0 << 75.0 << false << 30.0 << -5.0;
     QTest::newRow("left, wider than the ear: spills to the camera") << 0.0 << 100.0 << 120.0 << 120.0 << true << 0.0 << 0.0;
     QTest::newRow("right, wider than the ear: spills to the camera") << 0.0 << 100.0 << 120.0 << 120.0 << false << 0.0 << -20.0;
   }

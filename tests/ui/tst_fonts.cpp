@@ -117,17 +117,24 @@ class TestFonts : public QObject {
     QFETCH(bool, left);
     if (!interInstalled()) QSKIP("Inter is not installed (fonts-inter)");
     const EarSlot slot = left ? StatusBarRules::leftSlot(in) : StatusBarRules::rightSlot(in);
+    // A collapsed ear of 100 whose outer 30 a badge covers.
     ViewHarness view;
-    view.view()->setResizeMode(QQuickView::SizeViewToRootObject);
-    QVERIFY2(view.load("Shell/EarSlotView.qml", {{"slot", QVariant::fromValue(slot)}}, {100, 32}),
+    QVERIFY2(view.load("Shell/EarSlotView.qml",
+                       {{"slot", QVariant::fromValue(slot)}, {"leftEar", left}, {"earWidth", 100.0},
+                        {"progress", 0.0}, {"covered", 30.0}},
+                       {100, 32}),
              qPrintable(view.problem()));
-    const qreal width = view.root()->implicitWidth();
-    qInfo("%s: %.1f wide", QTest::currentDataTag(), width);
-    // With Inter these two take about 73: they need an ear layout that leaves
-    // them more than 70 beside a badge.
-    QEXPECT_FAIL("claude right: 100% · 23:59", "about 73 wide with Inter", Continue);
-    QEXPECT_FAIL("git right: ↑ 100 ↓100", "about 73 wide with Inter", Continue);
-    QVERIFY2(width <= 70, qPrintable(QStringLiteral("%1 wide").arg(width)));
+    const qreal x = view.root()->property("contentX").toReal();
+    const qreal width = view.root()->property("contentWidth").toReal();
+    qInfo("%s: %.1f wide at %.1f", QTest::currentDataTag(), width, x);
+    QVERIFY(width > 20);
+    // Clear of the badge, and at most a few points into the camera's gap
+    // when it is wider than the 70 the badge leaves.
+    if (left) {
+      QVERIFY2(x >= 30 && x + width <= 105, qPrintable(QStringLiteral("%1 wide at %2").arg(width).arg(x)));
+    } else {
+      QVERIFY2(x + width <= 70.5 && x >= -5, qPrintable(QStringLiteral("%1 wide at %2").arg(width).arg(x)));
+    }
     QVERIFY2(view.warnings().isEmpty(), qPrintable(view.firstWarning()));
   }
 };
