@@ -75,8 +75,9 @@ Item {
                     Rectangle {
                         anchors.fill: parent
                         radius: height / 2
-                        color: ThemeStore.palette.green
-                        opacity: 0.15
+                        // The colour's own alpha composes exactly; item opacity rounds.
+                        color: Qt.rgba(ThemeStore.palette.green.r, ThemeStore.palette.green.g,
+                                       ThemeStore.palette.green.b, 0.15)
                     }
                     Text {
                         id: provider

@@ -23,8 +23,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 10
-        color: ThemeStore.palette.fg
-        opacity: 0.04
+        // The colour's own alpha composes exactly; item opacity rounds.
+        color: Qt.rgba(ThemeStore.palette.fg.r, ThemeStore.palette.fg.g, ThemeStore.palette.fg.b, 0.04)
     }
 
     Column {
