@@ -6,14 +6,13 @@ import os
 import re
 import shutil
 import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from e2e_support import expect  # noqa: E402
 
 APP_ID = "dev.orvane.Orvane"
 SIZES = (16, 24, 32, 48, 64, 128, 256)
-
-
-def expect(cond, message):
-    if not cond:
-        raise AssertionError(message)
 
 
 def read(path):

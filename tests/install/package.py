@@ -8,13 +8,12 @@ import os
 import re
 import shutil
 import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from e2e_support import expect  # noqa: E402
 
 APP_ID = "dev.orvane.Orvane"
-
-
-def expect(cond, message):
-    if not cond:
-        raise AssertionError(message)
 
 
 def main():
